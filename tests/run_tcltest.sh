@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs one tcltest file on the tests' X server; fails when any case fails.
+# usage: run_tcltest.sh TCLSH FILE
+tclsh=$1
+file=$2
+if [ -n "$RUVEX_XVFB_DIR" ] && [ -s "$RUVEX_XVFB_DIR/display" ]; then
+    DISPLAY=":$(cat "$RUVEX_XVFB_DIR/display")"
+    export DISPLAY
+fi
+exec "$tclsh" "$(dirname "$0")/tcltest_driver.tcl" "$file"

@@ -1,0 +1,5 @@
+/*
+ * arcball.i --
+ *
+ *	The ArcBallStruct record and the arcball.
+ */

@@ -1,0 +1,5 @@
+/*
+ * byte_array.i --
+ *
+ *	The block copies between typed vectors and byte arrays.
+ */

@@ -1,0 +1,5 @@
+/*
+ * byte_order.i --
+ *
+ *	The host byte-order test and the big-endian encoders and decoders.
+ */

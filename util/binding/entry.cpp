@@ -1,0 +1,80 @@
+/*
+ * entry.cpp --
+ *
+ *	The ruvexutil package entry.  The generated init registers the type
+ *	registry and the commands; around it we bind the stubs, provide the
+ *	package and set the global constants in the order scripts and other
+ *	packages rely on.
+ */
+
+#include <tcl.h>
+#include <tk.h>
+
+extern "C" {
+int RuvexutilRegister(Tcl_Interp *interp);
+DLLEXPORT int Ruvexutil_Init(Tcl_Interp *interp);
+DLLEXPORT int Ruvexutil_SafeInit(Tcl_Interp *interp);
+}
+
+namespace {
+
+struct IntConstant {
+    const char *name;
+    int value;
+};
+
+/* The mode bits match KEX_NONE ... KEX_LINE of the model library. */
+const IntConstant intConstants[] = {
+    {"UT_False", 0},
+    {"UT_True", 1},
+};
+const IntConstant kexConstants[] = {
+    {"KEX_NONE", 0},    {"KEX_FLAT", 1},      {"KEX_SMOOTH", 2},
+    {"KEX_TEXTURE", 4}, {"KEX_COLOR", 8},     {"KEX_MATERIAL", 16},
+    {"KEX_LINE", 32},
+};
+
+/* pi as a float, widened: what the library's single-precision code uses. */
+const double ruvexPi = static_cast<double>(3.14159265358979323846f);
+
+void setIntVar(Tcl_Interp *interp, const IntConstant &c)
+{
+    Tcl_ObjSetVar2(interp, Tcl_NewStringObj(c.name, -1), nullptr, Tcl_NewIntObj(c.value),
+                   TCL_GLOBAL_ONLY);
+}
+
+}  // namespace
+
+int Ruvexutil_Init(Tcl_Interp *interp)
+{
+    if (interp == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_InitStubs(interp, "8.1", 0) == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_PkgProvide(interp, "ruvexutil", "0.3.3") != TCL_OK) {
+        return TCL_ERROR;
+    }
+    if (RuvexutilRegister(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    if (Tk_InitStubs(interp, "8.4", 0) == nullptr) {
+        return TCL_ERROR;
+    }
+
+    for (const IntConstant &c : intConstants) {
+        setIntVar(interp, c);
+    }
+    Tcl_ObjSetVar2(interp, Tcl_NewStringObj("M_PI", -1), nullptr, Tcl_NewDoubleObj(ruvexPi),
+                   TCL_GLOBAL_ONLY);
+    for (const IntConstant &c : kexConstants) {
+        setIntVar(interp, c);
+    }
+    return TCL_OK;
+}
+
+int Ruvexutil_SafeInit(Tcl_Interp *interp)
+{
+    return Ruvexutil_Init(interp);
+}

@@ -1,0 +1,5 @@
+/*
+ * image.i --
+ *
+ *	photo and image-vector commands and the fractal generator.
+ */

@@ -1,0 +1,5 @@
+/*
+ * model.i --
+ *
+ *	The four model records and the model library.
+ */

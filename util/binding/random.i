@@ -1,0 +1,5 @@
+/*
+ * random.i --
+ *
+ *	The RandomGenStruct record and the random generator.
+ */

@@ -1,0 +1,39 @@
+/*
+ * ruvexutil.i --
+ *
+ *	The ruvexutil package: every command it registers, family by
+ *	family, in registration order.  The package entry itself is in
+ *	entry.cpp; SWIG's init only registers the types and commands.
+ */
+
+%module ruvexutil
+
+%include "conventions.i"
+
+%begin %{
+#define SWIG_TCL_STUBS_VERSION "8.1"
+%}
+
+%header %{
+/*
+ * entry.cpp owns the exported entries and calls the generated init in
+ * their place; it binds Tk's stubs itself, after the commands exist, so
+ * the generated init must not.
+ */
+#undef SWIG_init
+#define SWIG_init RuvexutilRegister
+#define Ruvexutil_SafeInit RuvexutilRegisterSafe
+#undef USE_TK_STUBS
+%}
+
+%include "typed_vectors.i"
+%include "image.i"
+%include "byte_order.i"
+%include "random.i"
+%include "model.i"
+%include "shapes.i"
+%include "swatch.i"
+%include "vecmath.i"
+%include "trackball.i"
+%include "arcball.i"
+%include "byte_array.i"

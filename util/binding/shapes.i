@@ -1,0 +1,5 @@
+/*
+ * shapes.i --
+ *
+ *	The primitive shapes.
+ */

@@ -1,0 +1,5 @@
+/*
+ * swatch.i --
+ *
+ *	The SwatchStruct record and the stopwatch.
+ */

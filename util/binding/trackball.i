@@ -1,0 +1,5 @@
+/*
+ * trackball.i --
+ *
+ *	The virtual trackball.
+ */

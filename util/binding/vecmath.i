@@ -1,0 +1,5 @@
+/*
+ * vecmath.i --
+ *
+ *	The vector and matrix math.
+ */
