@@ -82,12 +82,20 @@ RuvexCachePointer(Tcl_Obj *obj, void *address, swig_type_info *ty)
     obj->typePtr = &ruvexPointerType;
 }
 
+/*
+ * An argument naming an object command: ask the object for its pointer.
+ * The name is a word of the call, never parsed as a script.
+ */
+SWIGRUNTIME int
+RuvexPointerOfObject(Tcl_Interp *interp, Tcl_Obj *name, void **ptr, swig_type_info *ty, int flags);
+
 SWIGRUNTIME int
 RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty, int flags)
 {
     const char *text, *tag;
-    swig_cast_info *cast = 0;
+    swig_cast_info *cast;
     void *address = 0;
+    int newmemory = 0;
 
     if (obj->typePtr == &ruvexPointerType && flags == 0
             && (ty == 0 || obj->internalRep.twoPtrValue.ptr2 == ty)) {
@@ -95,13 +103,15 @@ RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty
         return SWIG_OK;
     }
 
+    *ptr = 0;
     text = Tcl_GetString(obj);
-    if (*text != '_' || (flags & (SWIG_POINTER_RELEASE | SWIG_POINTER_CLEAR))) {
-        /* "NULL", an object command's name, or a request only SWIG knows. */
-        return SWIG_Tcl_ConvertPtrFromString(interp, text, ptr, ty, flags);
+    if (*text != '_') {
+        if (strcmp(text, "NULL") == 0) {
+            return (flags & SWIG_POINTER_NO_NULL) ? SWIG_NullReferenceError : SWIG_OK;
+        }
+        return RuvexPointerOfObject(interp, obj, ptr, ty, flags);
     }
 
-    *ptr = 0;
     tag = SWIG_UnpackData(text + 1, &address, sizeof(address));
     if (!tag) {
         return SWIG_ERROR;
@@ -111,19 +121,51 @@ RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty
         if (!cast) {
             return SWIG_ERROR;
         }
-        if (flags & SWIG_POINTER_DISOWN) {
-            SWIG_Disown(address);
-        }
-        {
-            int newmemory = 0;
-            address = SWIG_TypeCast(cast, address, &newmemory);
-        }
+        address = SWIG_TypeCast(cast, address, &newmemory);
+    }
+    if (flags & SWIG_POINTER_DISOWN) {
+        SWIG_Disown(address);
     }
     *ptr = address;
     if (flags == 0) {
         RuvexCachePointer(obj, address, ty);
     }
     return SWIG_OK;
+}
+
+SWIGRUNTIME int
+RuvexPointerOfObject(Tcl_Interp *interp, Tcl_Obj *name, void **ptr, swig_type_info *ty, int flags)
+{
+    Tcl_CmdInfo info;
+    Tcl_Obj *words[3];
+    Tcl_Obj *answer;
+    int code, i;
+
+    if (!interp || !Tcl_GetCommandInfo(interp, Tcl_GetString(name), &info)) {
+        return SWIG_ERROR;
+    }
+    words[0] = name;
+    words[1] = Tcl_NewStringObj("cget", -1);
+    words[2] = Tcl_NewStringObj("-this", -1);
+    for (i = 0; i < 3; i++) {
+        Tcl_IncrRefCount(words[i]);
+    }
+    code = Tcl_EvalObjv(interp, 3, words, TCL_EVAL_GLOBAL);
+    for (i = 0; i < 3; i++) {
+        Tcl_DecrRefCount(words[i]);
+    }
+    if (code != TCL_OK) {
+        Tcl_ResetResult(interp);
+        return SWIG_ERROR;
+    }
+    answer = Tcl_DuplicateObj(Tcl_GetObjResult(interp));
+    Tcl_IncrRefCount(answer);
+    Tcl_ResetResult(interp);
+    /* Only a pointer string answers; an object naming another is refused. */
+    code = *Tcl_GetString(answer) == '_' || strcmp(Tcl_GetString(answer), "NULL") == 0
+        ? RuvexConvertPtr(interp, answer, ptr, ty, flags) : SWIG_ERROR;
+    Tcl_DecrRefCount(answer);
+    return code;
 }
 
 SWIGRUNTIME Tcl_Obj *
@@ -143,6 +185,81 @@ RuvexNewPointerObj(void *ptr, swig_type_info *type, int flags)
 #define SWIG_ConvertInstance(oc, ptr, ty, flags) RuvexConvertPtr(interp, oc, ptr, ty, flags)
 #undef SWIG_NewPointerObj
 #define SWIG_NewPointerObj(ptr, type, flags) RuvexNewPointerObj(ptr, type, flags)
+
+/*
+ * Object commands of wrapped records.  SWIG's method command is kept;
+ * ours refuses a configure whose last attribute has no value before any
+ * setter runs (SWIG would read past the words).  Every object command
+ * made through a class command or a record result is switched to it.
+ */
+SWIGRUNTIME int
+RuvexMethodCommand(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *CONST objv[])
+{
+    if (objc > 4 && objc % 2 == 1 && strcmp(Tcl_GetString(objv[1]), "configure") == 0) {
+        Tcl_SetResult(interp, (char *) "wrong # args.", TCL_STATIC);
+        return TCL_ERROR;
+    }
+    return SWIG_Tcl_MethodCommand(clientData, interp, objc, objv);
+}
+
+SWIGRUNTIME void
+RuvexAdoptObjectCommand(Tcl_Interp *interp, const char *name)
+{
+    Tcl_CmdInfo info;
+
+    if (Tcl_GetCommandInfo(interp, name, &info)
+            && info.objProc == (Tcl_ObjCmdProc *) SWIG_Tcl_MethodCommand) {
+        info.objProc = (Tcl_ObjCmdProc *) RuvexMethodCommand;
+        Tcl_SetCommandInfo(interp, name, &info);
+    }
+}
+
+SWIGRUNTIME int
+RuvexObjectConstructor(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *CONST objv[])
+{
+    const char *first = objc > 1 ? Tcl_GetString(objv[1]) : 0;
+    const char *name;
+    int code;
+
+    code = SWIG_Tcl_ObjectConstructor(clientData, interp, objc, objv);
+    if (code != TCL_OK) {
+        return code;
+    }
+    /* The name the command was given, by the forms the constructor takes. */
+    if (first && strcmp(first, "-this") == 0) {
+        name = Tcl_GetString(objv[2]);
+    } else if (first && strcmp(first, "-args") != 0) {
+        name = first;
+    } else {
+        name = Tcl_GetStringResult(interp);
+    }
+    RuvexAdoptObjectCommand(interp, name);
+    return TCL_OK;
+}
+
+SWIGRUNTIME Tcl_Obj *
+RuvexNewInstanceObj(Tcl_Interp *interp, void *thisvalue, swig_type_info *type, int flags)
+{
+    Tcl_Obj *obj = SWIG_Tcl_NewInstanceObj(interp, thisvalue, type, flags);
+
+    if (thisvalue && interp) {
+        RuvexAdoptObjectCommand(interp, Tcl_GetString(obj));
+    }
+    return obj;
+}
+
+#undef SWIG_ObjectConstructor
+#define SWIG_ObjectConstructor RuvexObjectConstructor
+#undef SWIG_NewInstanceObj
+#define SWIG_NewInstanceObj(thisvalue, type, flags) RuvexNewInstanceObj(interp, thisvalue, type, flags)
+
+/* A record's getter given "NULL" fails; its setters do nothing. */
+SWIGRUNTIME int
+RuvexIsGetter(const char *command)
+{
+    size_t n = strlen(command);
+    return n > 4 && strcmp(command + n - 4, "_get") == 0;
+}
 
 /* Scalar conversions: SWIG result codes, so SWIG's messages name the class. */
 
@@ -296,3 +413,48 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
     }
 }
 %enddef
+
+/*
+ * %ruvex_record(CTYPE, "Name *"): the self argument of a record's
+ * accessors, named in messages by the record's type name rather than its
+ * struct tag.  A getter refuses "NULL"; a setter given "NULL" succeeds and
+ * changes nothing, as SWIG's scalar setters already do.
+ */
+%define %ruvex_record(CTYPE, DECLARED)
+%typemap(in, noblock=1) CTYPE *self (void *argp = 0, int res = 0) {
+    res = SWIG_ConvertPtr($input, &argp, $descriptor, $disown | 0);
+    if (!SWIG_IsOK(res)) {
+        %argument_fail(res, DECLARED, $symname, $argnum);
+    }
+    $1 = ($ltype) argp;
+    if (!$1 && RuvexIsGetter("$symname")) {
+        %argument_nullref(DECLARED, $symname, $argnum);
+    }
+}
+%enddef
+
+/* String and array fields: setters skip a null record as scalar ones do. */
+%typemap(memberin, noblock=1) char * {
+    if (arg1) {
+        free((char *) $1);
+        if ($input) {
+            size_t size = strlen((const char *) $input) + 1;
+            $1 = (char *) malloc(size);
+            if ($1) {
+                memcpy($1, $input, size);
+            }
+        } else {
+            $1 = 0;
+        }
+    }
+}
+
+%typemap(memberin) SWIGTYPE [ANY] {
+    if (!$input) {
+        %variable_nullref("$type", "$name");
+    }
+    if (arg1) {
+        size_t ii = 0;
+        for (; ii < (size_t) $1_dim0; ++ii) *($1_basetype *) &$1[ii] = *(($1_basetype *) $input + ii);
+    }
+}
