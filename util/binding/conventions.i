@@ -253,7 +253,7 @@ RuvexNewInstanceObj(Tcl_Interp *interp, void *thisvalue, swig_type_info *type, i
 #undef SWIG_NewInstanceObj
 #define SWIG_NewInstanceObj(thisvalue, type, flags) RuvexNewInstanceObj(interp, thisvalue, type, flags)
 
-/* A record's getter given "NULL" fails; its setters do nothing. */
+/* Whether a self argument belongs to a getter, which refuses a null record. */
 SWIGRUNTIME int
 RuvexIsGetter(const char *command)
 {
@@ -415,10 +415,13 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
 %enddef
 
 /*
- * %ruvex_record(CTYPE, "Name *"): the self argument of a record's
- * accessors, named in messages by the record's type name rather than its
- * struct tag.  A getter refuses "NULL"; a setter given "NULL" succeeds and
- * changes nothing, as SWIG's scalar setters already do.
+ * %ruvex_record(CTYPE, "Name *"): put before a record's declaration.  The
+ * self argument of its accessors is named in messages by the record's
+ * type name rather than its struct tag.  Getters, and the setters of
+ * string and array fields, refuse a "NULL" record with ValueError rather
+ * than touch memory through it; scalar and pointer setters given "NULL"
+ * succeed and change nothing, as SWIG's own setters do.  (SWIG names the
+ * record argument of every accessor arg1.)
  */
 %define %ruvex_record(CTYPE, DECLARED)
 %typemap(in, noblock=1) CTYPE *self (void *argp = 0, int res = 0) {
@@ -428,24 +431,23 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
     }
     $1 = ($ltype) argp;
     if (!$1 && RuvexIsGetter("$symname")) {
-        %argument_nullref(DECLARED, $symname, $argnum);
+        %argument_nullref(DECLARED, $symname, 1);
     }
 }
-%enddef
 
-/* String and array fields: setters skip a null record as scalar ones do. */
 %typemap(memberin, noblock=1) char * {
-    if (arg1) {
-        free((char *) $1);
-        if ($input) {
-            size_t size = strlen((const char *) $input) + 1;
-            $1 = (char *) malloc(size);
-            if ($1) {
-                memcpy($1, $input, size);
-            }
-        } else {
-            $1 = 0;
+    if (!arg1) {
+        %argument_nullref(DECLARED, $symname, 1);
+    }
+    free((char *) $1);
+    if ($input) {
+        size_t size = strlen((const char *) $input) + 1;
+        $1 = (char *) malloc(size);
+        if ($1) {
+            memcpy($1, $input, size);
         }
+    } else {
+        $1 = 0;
     }
 }
 
@@ -453,8 +455,12 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
     if (!$input) {
         %variable_nullref("$type", "$name");
     }
-    if (arg1) {
+    if (!arg1) {
+        %argument_nullref(DECLARED, $symname, 1);
+    }
+    {
         size_t ii = 0;
         for (; ii < (size_t) $1_dim0; ++ii) *($1_basetype *) &$1[ii] = *(($1_basetype *) $input + ii);
     }
 }
+%enddef
