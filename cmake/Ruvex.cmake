@@ -18,11 +18,14 @@ set(RUVEX_TCL_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/tcltk/ruvex${RUVEX_VERSION}"
     CACHE STRING "Where the libraries and their pkgIndex.tcl are installed")
 
 set(RUVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Single- and double-precision results are fixed step by step: never let
+# the compiler fuse a multiply and an add, whatever CPU the build targets.
+set(RUVEX_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 set(RUVEX_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # Compile and link options every target of ours gets.
 function(ruvex_target_defaults target)
-  target_compile_options(${target} PRIVATE
+  target_compile_options(${target} PRIVATE ${RUVEX_FLOAT_FLAGS}
     $<$<COMPILE_LANGUAGE:CXX>:${RUVEX_WARNINGS}>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wno-unused-parameter>)
   if(RUVEX_SANITIZE)
