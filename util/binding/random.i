@@ -3,3 +3,40 @@
  *
  *	The RandomGenStruct record and the random generator.
  */
+
+%{
+#include "random.h"
+%}
+
+/*
+ * SWIG's class descriptions of records initialise a nested hash table
+ * with a flat initializer; the code is right, the warning is noise.
+ */
+%header %{
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+#endif
+%}
+
+%ruvex_record(struct randomGenStruct, "RandomGenStruct *")
+typedef struct randomGenStruct {
+    unsigned short r0;
+    unsigned short r1;
+    unsigned short r2;
+} RandomGenStruct, *randomGen;
+
+randomGen ruvexNewRandomGen(unsigned int seed);
+
+/*
+ * Deleting a generator disowns it, as delete_RandomGenStruct does, so an
+ * owned object command naming it does not free it a second time.
+ */
+%apply SWIGTYPE *DISOWN { randomGen rGen };
+void ruvexDeleteRandomGen(randomGen rGen);
+%clear randomGen rGen;
+
+/* A draw from "NULL" is refused rather than read through it. */
+%ruvex_nonnull(randomGen rGen)
+int ruvexGetRandomInt(randomGen rGen, int rmin, int rmax);
+float ruvexGetRandomFloat(randomGen rGen, float rmin, float rmax);
+%clear randomGen rGen;
