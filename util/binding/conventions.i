@@ -261,15 +261,114 @@ RuvexIsGetter(const char *command)
     return n > 4 && strcmp(command + n - 4, "_get") == 0;
 }
 
+SWIGRUNTIME int
+RuvexArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters);
+
+/* Usage texts with optional arguments ("|") or a variable tail (";"). */
+SWIGRUNTIME int
+RuvexGetArgsSlow(Tcl_Interp *interp, int objc, const char *fmt)
+{
+    const char *c;
+    int required = 0, letters = 0, optional = 0;
+
+    for (c = fmt; *c && *c != ':' && *c != ';'; c++) {
+        if (*c == '|') {
+            optional = 1;
+            continue;
+        }
+        letters++;
+        if (!optional) {
+            required++;
+        }
+    }
+    if (objc - 1 < required) {
+        return RuvexArgCountError(interp, objc, *c ? c : "", required);
+    }
+    if (*c != ';' && objc - 1 > letters) {
+        return RuvexArgCountError(interp, objc, *c ? c : "", letters);
+    }
+    return TCL_OK;
+}
+
+/* "Wrong number of arguments " or "Wrong # args.", the usage, the number. */
+SWIGRUNTIME int
+RuvexArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters)
+{
+    char number[32];
+
+    if (objc - 1 < letters) {
+        Tcl_SetResult(interp, (char *) "Wrong number of arguments ", TCL_STATIC);
+        sprintf(number, "%d", objc);
+    } else {
+        Tcl_SetResult(interp, (char *) "Wrong # args.", TCL_STATIC);
+        sprintf(number, "%d", letters + 1);
+    }
+    Tcl_AppendResult(interp, usage, " argument ", number, NULL);
+    return TCL_ERROR;
+}
+
+/*
+ * The argument-count check of every command, against its usage text
+ * ("oo:name ary index ").  SWIG's own walks a variable argument list per
+ * call; ours counts the letters and gives the same messages.  (Our
+ * wrappers fetch their arguments from objv themselves.)
+ */
+SWIGINTERNINLINE int
+RuvexGetArgs(Tcl_Interp *interp, int objc, const char *fmt)
+{
+    const char *c = fmt;
+
+    while (*c == 'o') {
+        c++;
+    }
+    if (*c == ':' && objc - 1 == (int) (c - fmt)) {
+        return TCL_OK;
+    }
+    return RuvexGetArgsSlow(interp, objc, fmt);
+}
+
+#undef SWIG_GetArgs
+#define SWIG_GetArgs(interp, objc, objv, fmt, ...) RuvexGetArgs(interp, objc, fmt)
+
 /* Scalar conversions: SWIG result codes, so SWIG's messages name the class. */
+
+/*
+ * Integer and double values that already hold their number are read
+ * directly, without a call into Tcl per argument.
+ */
+static const Tcl_ObjType *ruvexIntType;
+static const Tcl_ObjType *ruvexDoubleType;
+
+SWIGRUNTIME int
+RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
+{
+    if (!ruvexIntType) {
+        ruvexIntType = Tcl_GetObjType("int");
+        ruvexDoubleType = Tcl_GetObjType("double");
+    }
+    if (ruvexIntType && obj->typePtr == ruvexIntType) {
+        *wide = (Tcl_WideInt) obj->internalRep.longValue;
+        return TCL_OK;
+    }
+    return Tcl_GetWideIntFromObj(NULL, obj, wide);
+}
+
+SWIGRUNTIME int
+RuvexGetDouble(Tcl_Obj *obj, double *value)
+{
+    if (ruvexDoubleType && obj->typePtr == ruvexDoubleType) {
+        *value = obj->internalRep.doubleValue;
+        return TCL_OK;
+    }
+    return Tcl_GetDoubleFromObj(NULL, obj, value);
+}
 
 SWIGRUNTIME int
 RuvexAsInt(Tcl_Obj *obj, int *value)
 {
     Tcl_WideInt wide;
 
-    if (Tcl_GetWideIntFromObj(NULL, obj, &wide) != TCL_OK
-            || wide < INT_MIN || wide > INT_MAX) {
+    if (RuvexGetWide(obj, &wide) != TCL_OK || wide < INT_MIN || wide > INT_MAX) {
         return SWIG_TypeError;
     }
     *value = (int) wide;
@@ -281,7 +380,7 @@ RuvexAsSignedRange(Tcl_Obj *obj, long lo, long hi, long *value)
 {
     Tcl_WideInt wide;
 
-    if (Tcl_GetWideIntFromObj(NULL, obj, &wide) != TCL_OK) {
+    if (RuvexGetWide(obj, &wide) != TCL_OK) {
         return SWIG_TypeError;
     }
     if (wide < lo || wide > hi) {
@@ -304,7 +403,7 @@ RuvexAsUnsigned(Tcl_Obj *obj, unsigned long hi, unsigned long *value)
     const char *text;
     char *end;
 
-    if (Tcl_GetWideIntFromObj(NULL, obj, &wide) == TCL_OK) {
+    if (RuvexGetWide(obj, &wide) == TCL_OK) {
         if (wide < 0 || (unsigned long long) wide > hi) {
             return SWIG_OverflowError;
         }
@@ -330,7 +429,7 @@ RuvexAsUnsigned(Tcl_Obj *obj, unsigned long hi, unsigned long *value)
 SWIGRUNTIME int
 RuvexAsDouble(Tcl_Obj *obj, double *value)
 {
-    return Tcl_GetDoubleFromObj(NULL, obj, value) == TCL_OK ? SWIG_OK : SWIG_TypeError;
+    return RuvexGetDouble(obj, value) == TCL_OK ? SWIG_OK : SWIG_TypeError;
 }
 
 SWIGRUNTIME int
@@ -338,7 +437,7 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
 {
     double d;
 
-    if (Tcl_GetDoubleFromObj(NULL, obj, &d) != TCL_OK) {
+    if (RuvexGetDouble(obj, &d) != TCL_OK) {
         return SWIG_TypeError;
     }
     if (!(d >= -FLT_MAX && d <= FLT_MAX)) {
