@@ -14,7 +14,7 @@ find_library(TK_STUB_LIBRARY NAMES tkstub8.6 tkstub REQUIRED)
 find_program(TCLSH NAMES tclsh8.6 tclsh REQUIRED)
 
 set(RUVEX_VERSION 0.3.3)
-set(RUVEX_TCL_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/tcltk/ruvex${RUVEX_VERSION}"
+set(RUVEX_TCL_INSTALL_DIR "lib/tcltk/ruvex${RUVEX_VERSION}"
     CACHE STRING "Where the libraries and their pkgIndex.tcl are installed")
 
 set(RUVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
