@@ -1,0 +1,43 @@
+/*
+ * entry.cpp --
+ *
+ *	The ruvexdemoutil package entry.  The generated init joins the shared
+ *	type registry and registers the commands; around it we bind the
+ *	stubs and provide the package in the order scripts rely on.  This
+ *	package sets no global variables of its own.
+ */
+
+#include <tcl.h>
+#include <tk.h>
+
+extern "C" {
+int RuvexdemoutilRegister(Tcl_Interp *interp);
+DLLEXPORT int Ruvexdemoutil_Init(Tcl_Interp *interp);
+DLLEXPORT int Ruvexdemoutil_SafeInit(Tcl_Interp *interp);
+}
+
+int Ruvexdemoutil_Init(Tcl_Interp *interp)
+{
+    if (interp == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_InitStubs(interp, "8.1", 0) == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_PkgProvide(interp, "ruvexdemoutil", "0.3.3") != TCL_OK) {
+        return TCL_ERROR;
+    }
+    if (RuvexdemoutilRegister(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    /* The commands stay registered when Tk is missing; the load fails. */
+    if (Tk_InitStubs(interp, "8.4", 0) == nullptr) {
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int Ruvexdemoutil_SafeInit(Tcl_Interp *interp)
+{
+    return Ruvexdemoutil_Init(interp);
+}
