@@ -58,12 +58,16 @@ unsigned char *ruvexReadImageStream(FILE *file, const char *name, int *width, in
     }
     std::int32_t w = bigEndian32(header);
     std::int32_t h = bigEndian32(header + 4);
-    long long bytes = static_cast<long long>(w) * h * 3;
-    if (w < 0 || h < 0 || bytes > INT_MAX) {
+    /*
+     * Signs first (two negative sizes make a positive product), then the
+     * pixel count, which cannot overflow 64 bits; times 3 it could.
+     */
+    if (w < 0 || h < 0 || static_cast<long long>(w) * h > INT_MAX / 3) {
         std::fprintf(stderr, "Image file '%s' has an invalid size %d x %d\n", name,
                      static_cast<int>(w), static_cast<int>(h));
         return nullptr;
     }
+    long long bytes = static_cast<long long>(w) * h * 3;
 
     /* A short regular file is refused before a large block is allocated. */
     long long left = bytesLeft(file);
