@@ -1,0 +1,31 @@
+/*
+ * entry.cpp --
+ *
+ *	The ruvexgl package entry.  It needs Tcl alone: the generated init
+ *	registers the type registry (joining ruvexutil's when that is
+ *	loaded), the commands and the enumerant variables.
+ *
+ *	There is no safe entry: the commands read and write memory at any
+ *	address a script names, which a safe interpreter must not reach.
+ */
+
+#include <tcl.h>
+
+extern "C" {
+int RuvexglRegister(Tcl_Interp *interp);
+DLLEXPORT int Ruvexgl_Init(Tcl_Interp *interp);
+}
+
+int Ruvexgl_Init(Tcl_Interp *interp)
+{
+    if (interp == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_InitStubs(interp, "8.1", 0) == nullptr) {
+        return TCL_ERROR;
+    }
+    if (Tcl_PkgProvide(interp, "ruvexgl", "0.3.3") != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return RuvexglRegister(interp);
+}

@@ -1,0 +1,12 @@
+# The GL test helper: an offscreen GLX context for script tests, built
+# with the tests only and never installed.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+find_package(X11 REQUIRED)
+add_library(ruvexTestGlx MODULE ${CMAKE_CURRENT_SOURCE_DIR}/gl/glx_context.cpp)
+target_include_directories(ruvexTestGlx PRIVATE ${TCL_INCLUDE_DIR})
+target_compile_definitions(ruvexTestGlx PRIVATE USE_TCL_STUBS)
+target_link_libraries(ruvexTestGlx PRIVATE ${TCL_STUB_LIBRARY} OpenGL::OpenGL OpenGL::GLX X11::X11)
+target_link_options(ruvexTestGlx PRIVATE -Wl,-z,defs)
+set_target_properties(ruvexTestGlx PROPERTIES PREFIX "lib" OUTPUT_NAME ruvextestglx
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+ruvex_target_defaults(ruvexTestGlx)
