@@ -23,6 +23,8 @@
 #                             script runs top to bottom: `update` in it lets
 #                             idle redraws run.  A failing script or setup
 #                             makes traceGL fail with the child's message.
+#                             apitrace records no pure queries such as
+#                             glGetError or glIsEnabled.
 
 namespace eval ::ruvexGL {
     variable here [file dirname [file normalize [info script]]]
@@ -68,7 +70,14 @@ proc traceGL {script {setup {}}} {
     variable ::ruvexGL::begin
     variable ::ruvexGL::end
 
-    set dir [file join [::tcltest::temporaryDirectory] trace-[pid]-[incr ::ruvexGL::count]]
+    if {[namespace exists ::tcltest]} {
+        set tmp [::tcltest::temporaryDirectory]
+    } elseif {[info exists ::env(TMPDIR)]} {
+        set tmp $::env(TMPDIR)
+    } else {
+        set tmp /tmp
+    }
+    set dir [file join $tmp ruvex-trace-[pid]-[incr ::ruvexGL::count]]
     file mkdir $dir
     set child [file join $dir child.tcl]
     set trace [file join $dir child.trace]
