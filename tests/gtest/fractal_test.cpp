@@ -29,8 +29,10 @@ Row escape(const std::vector<double> &cr, double ci, int numIter, RuvexFractalPa
 void expectSameBits(const Row &a, const Row &b)
 {
     ASSERT_EQ(a.n, b.n);
-    EXPECT_EQ(std::memcmp(a.zr.data(), b.zr.data(), a.zr.size() * sizeof(double)), 0);
-    EXPECT_EQ(std::memcmp(a.zi.data(), b.zi.data(), a.zi.size() * sizeof(double)), 0);
+    if (!a.zr.empty()) {
+        EXPECT_EQ(std::memcmp(a.zr.data(), b.zr.data(), a.zr.size() * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(a.zi.data(), b.zi.data(), a.zi.size() * sizeof(double)), 0);
+    }
 }
 
 // The scalar loop's own contract: z starts at c, the escape test is strict.

@@ -149,7 +149,8 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
         const double ci = y0 + j * sy;
         std::uint8_t *px = line.get();
 
-        ruvexFractalEscapeRow(cr, ci, width, numIter, n, zr, zi, path);
+        ruvexFractalEscapeRow(cr, ci, width, numIter, n, random ? nullptr : zr,
+                              random ? nullptr : zi, path);
         for (int i = 0; i < width; i++, px += 3) {
             if (random) {
                 px[0] = palette.r.get()[n[i]];

@@ -3,10 +3,10 @@
  *
  *	The escape loop of the fractal, one row at a time.  The AVX2 path
  *	runs four vectors of four columns side by side to hide the latency
- *	of the multiplies; a column that has escaped keeps its count and its
- *	z (the lane is masked, not stopped).  It does per lane exactly the
- *	scalar path's operations in the same order, with no fused
- *	multiply-add, so both give the same bits.
+ *	of the multiplies; a column that has escaped stops counting (its
+ *	lane is masked, not stopped).  It does per lane exactly the scalar
+ *	path's operations in the same order, with no fused multiply-add, so
+ *	both give the same bits.
  */
 
 #include "fractal_internal.h"
@@ -45,8 +45,14 @@ int escapeScalar(double cr, double ci, int numIter, double *zrOut, double *ziOut
 void escapeRowScalar(const double *cr, double ci, int first, int width, int numIter, int *n,
                      double *zr, double *zi)
 {
+    double r, m;
+
     for (int i = first; i < width; i++) {
-        n[i] = escapeScalar(cr[i], ci, numIter, &zr[i], &zi[i]);
+        if (zr == nullptr) {
+            n[i] = escapeScalar(cr[i], ci, numIter, &r, &m);
+        } else {
+            n[i] = escapeScalar(cr[i], ci, numIter, &zr[i], &zi[i]);
+        }
     }
 }
 
@@ -56,6 +62,12 @@ const int lanes = 4;
 const int vectors = 4;
 const int block = lanes * vectors;
 
+/*
+ * WithZ: an escaped lane's z is kept by masking its updates.  Without it
+ * the lane keeps iterating (z runs off to infinity and NaN, harmlessly)
+ * and only its count is masked, which saves two blends per step.
+ */
+template <bool WithZ>
 __attribute__((target("avx2")))
 void escapeRowAvx2(const double *cr, double ci, int width, int numIter, int *n, double *zr,
                    double *zi)
@@ -85,8 +97,13 @@ void escapeRowAvx2(const double *cr, double ci, int width, int numIter, int *n, 
                 active[k] = _mm256_andnot_pd(escaped, active[k]);
                 __m256d nzi = _mm256_add_pd(_mm256_mul_pd(zI[k], _mm256_mul_pd(two, zR[k])), civ);
                 __m256d nzr = _mm256_add_pd(_mm256_sub_pd(a, b), cR[k]);
-                zI[k] = _mm256_blendv_pd(zI[k], nzi, active[k]);
-                zR[k] = _mm256_blendv_pd(zR[k], nzr, active[k]);
+                if (WithZ) {
+                    zI[k] = _mm256_blendv_pd(zI[k], nzi, active[k]);
+                    zR[k] = _mm256_blendv_pd(zR[k], nzr, active[k]);
+                } else {
+                    zI[k] = nzi;
+                    zR[k] = nzr;
+                }
                 /* an active lane is all ones, -1: subtracting counts it */
                 count[k] = _mm256_sub_epi64(count[k], _mm256_castpd_si256(active[k]));
                 any = _mm256_or_pd(any, active[k]);
@@ -97,14 +114,19 @@ void escapeRowAvx2(const double *cr, double ci, int width, int numIter, int *n, 
         }
         for (int k = 0; k < vectors; k++) {
             alignas(32) std::int64_t c[lanes];
-            _mm256_storeu_pd(zr + i + lanes * k, zR[k]);
-            _mm256_storeu_pd(zi + i + lanes * k, zI[k]);
             _mm256_store_si256(reinterpret_cast<__m256i *>(c), count[k]);
             for (int l = 0; l < lanes; l++) {
                 n[i + lanes * k + l] = static_cast<int>(c[l]);
             }
+            if (WithZ) {
+                _mm256_storeu_pd(zr + i + lanes * k, zR[k]);
+                _mm256_storeu_pd(zi + i + lanes * k, zI[k]);
+            }
         }
     }
+    /* Clean the upper halves before SSE code runs: the compiler does not
+     * always, and dirty state slows every later SSE instruction. */
+    _mm256_zeroupper();
     escapeRowScalar(cr, ci, i, width, numIter, n, zr, zi);
 }
 
@@ -126,7 +148,11 @@ void ruvexFractalEscapeRow(const double *cr, double ci, int width, int numIter, 
 {
 #ifdef RUVEX_HAVE_X86
     if (path != RUVEX_FRACTAL_SCALAR && ruvexFractalHasAvx2()) {
-        escapeRowAvx2(cr, ci, width, numIter, n, zr, zi);
+        if (zr != nullptr) {
+            escapeRowAvx2<true>(cr, ci, width, numIter, n, zr, zi);
+        } else {
+            escapeRowAvx2<false>(cr, ci, width, numIter, n, zr, zi);
+        }
         return;
     }
 #endif

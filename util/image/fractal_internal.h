@@ -27,8 +27,9 @@ int ruvexFractalHasAvx2(void);
 
 /*
  * For each column i of one row, c = (cr[i], ci): the escape count n[i]
- * (0 .. numIter, numIter meaning inside) and the z that escaped (or the
- * last z).  Every path gives the same bits.
+ * (0 .. numIter, numIter meaning inside) and, unless zr is NULL, the z
+ * that escaped (or the last z) in zr[i], zi[i].  Every path gives the
+ * same bits.
  */
 void ruvexFractalEscapeRow(const double *cr, double ci, int width, int numIter, int *n,
                            double *zr, double *zi, RuvexFractalPath path);

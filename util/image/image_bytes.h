@@ -14,6 +14,7 @@
 
 #ifdef __cplusplus
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ruvex {
@@ -44,6 +45,14 @@ inline void buildByteTable(ByteTable &table, float scale, float offset)
         table.identity = table.identity && table.value[b] == b;
     }
 }
+
+/*
+ * dst[k] = scaleByte(src[k], scale, offset) for count bytes, src == dst
+ * allowed.  Runs eight bytes per float vector with AVX2 where the CPU has
+ * it (the same float operations, so the same bytes), the table otherwise.
+ */
+void scaleBytes(const std::uint8_t *src, std::uint8_t *dst, std::size_t count,
+                const ByteTable &table, float scale, float offset);
 
 }  // namespace ruvex
 

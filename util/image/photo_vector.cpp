@@ -98,8 +98,12 @@ int ruvexPhotoToVector(Tcl_Interp *interp, char *imgName, void *imgVec, int numC
         const std::uint8_t *src = block.pixelPtr + static_cast<std::size_t>(y) * block.pitch;
         std::uint8_t *dst = vec + static_cast<std::size_t>(block.height - 1 - y) * rowBytes;
 
-        if (table.identity && n == pixelSize) {
-            std::memcpy(dst, src, rowBytes);
+        if (n == pixelSize) {
+            if (table.identity) {
+                std::memcpy(dst, src, rowBytes);
+            } else {
+                ruvex::scaleBytes(src, dst, rowBytes, table, scale, offset);
+            }
             continue;
         }
         for (int x = 0; x < block.width; x++, src += pixelSize, dst += n) {

@@ -35,12 +35,6 @@ int checkSizes(Tcl_Interp *interp, const char *command, int width, int height)
 void lookUp(std::uint8_t *first, std::size_t count, std::size_t stride,
             const ruvex::ByteTable &table)
 {
-    if (stride == 1) {
-        for (std::size_t k = 0; k < count; k++) {
-            first[k] = table.value[first[k]];
-        }
-        return;
-    }
     for (std::size_t k = 0; k < count; k++, first += stride) {
         *first = table.value[*first];
     }
@@ -109,8 +103,10 @@ int ruvexVectorManip(Tcl_Interp *interp, void *imgVector, int width, int height,
 
     buildByteTable(table, scale, offset);
     if (!table.identity) {
-        lookUp(static_cast<std::uint8_t *>(imgVector),
-               pixelCount(width, height) * static_cast<std::size_t>(numChans), 1, table);
+        std::uint8_t *bytes = static_cast<std::uint8_t *>(imgVector);
+        ruvex::scaleBytes(bytes, bytes,
+                          pixelCount(width, height) * static_cast<std::size_t>(numChans), table,
+                          scale, offset);
     }
     return TCL_OK;
 }
