@@ -1,0 +1,437 @@
+/*
+ * command.cpp --
+ *
+ *	The widget command with its built-in and user-defined subcommands, the
+ *	script callbacks, drawing and its scheduling at idle time, the timer,
+ *	buffer swaps and bitmap fonts.
+ */
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <GL/gl.h>
+
+#include "pelmInt.h"
+
+/* Built-ins in the order they are tried; the first that the argument is a
+ * non-empty prefix of wins. */
+enum Builtin {
+    CMD_CONFIGURE, CMD_RENDER, CMD_SWAPBUFFERS, CMD_MAKECURRENT,
+    CMD_POSTREDISPLAY, CMD_WIDTH, CMD_HEIGHT, CMD_LOADBITMAPFONT,
+    CMD_UNLOADBITMAPFONT, CMD_NONE
+};
+static const char *const builtinNames[] = {
+    "configure", "render", "swapbuffers", "makecurrent", "postredisplay",
+    "width", "height", "loadbitmapfont", "unloadbitmapfont"
+};
+
+static Builtin
+FindBuiltin(const char *arg)
+{
+    size_t length = strlen(arg);
+
+    if (length == 0) {
+	return CMD_NONE;
+    }
+    for (int i = 0; i < CMD_NONE; i++) {
+	if (strncmp(arg, builtinNames[i], length) == 0) {
+	    return static_cast<Builtin>(i);
+	}
+    }
+    return CMD_NONE;
+}
+
+static int ConfigureSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
+static int LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
+static int UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
+
+int
+Pelm_Widget(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    Pelm *w = static_cast<Pelm *>(clientData);
+    int code = TCL_OK;
+
+    if (argc < 2) {
+	Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0],
+		" ?options?\"", NULL);
+	return TCL_ERROR;
+    }
+
+    Tcl_Preserve(w);
+    switch (FindBuiltin(argv[1])) {
+    case CMD_CONFIGURE:
+	code = ConfigureSubcommand(w, interp, argc, argv);
+	break;
+    case CMD_RENDER:
+	Pelm_Render(w);
+	break;
+    case CMD_SWAPBUFFERS:
+	Pelm_SwapBuffers(w);
+	break;
+    case CMD_MAKECURRENT:
+	Pelm_MakeCurrent(w);
+	break;
+    case CMD_POSTREDISPLAY:
+	Pelm_PostRedisplay(w);
+	break;
+    case CMD_WIDTH:
+	Tcl_SetObjResult(interp, Tcl_NewIntObj(w->width));
+	break;
+    case CMD_HEIGHT:
+	Tcl_SetObjResult(interp, Tcl_NewIntObj(w->height));
+	break;
+    case CMD_LOADBITMAPFONT:
+	code = LoadFontSubcommand(w, interp, argc, argv);
+	break;
+    case CMD_UNLOADBITMAPFONT:
+	code = UnloadFontSubcommand(w, interp, argc, argv);
+	break;
+    case CMD_NONE: {
+	Tcl_HashEntry *entry = Tcl_FindHashEntry(&CommandTable, argv[1]);
+	if (entry != NULL) {
+	    Pelm_CmdProc *proc = (Pelm_CmdProc *) Tcl_GetHashValue(entry);
+	    code = proc(w, argc, argv);
+	    break;
+	}
+	Tcl_AppendResult(interp, "Pelm: Unknown option: ", argv[1], "\n",
+		"Try: configure, render, swapbuffers, makecurrent, postredisplay,"
+		" loadbitmapfont or unloadbitmapfont\n",
+		"or one of the user-defined commands:\n", NULL);
+	Tcl_HashSearch search;
+	for (entry = Tcl_FirstHashEntry(&CommandTable, &search); entry != NULL;
+		entry = Tcl_NextHashEntry(&search)) {
+	    Tcl_AppendResult(interp, "  ",
+		    (const char *) Tcl_GetHashKey(&CommandTable, entry), "\n", NULL);
+	}
+	code = TCL_ERROR;
+	break;
+    }
+    }
+    Tcl_Release(w);
+    return code;
+}
+
+static int
+ConfigureSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (w->tkwin == NULL) {
+	return Pelm_Configure(interp, w, 0, NULL, TK_CONFIG_ARGV_ONLY);
+    }
+    if (argc == 2) {
+	Tcl_Obj *info = Tk_GetOptionInfo(interp, (char *) w, w->optionTable,
+		NULL, w->tkwin);
+	if (info == NULL) {
+	    return TCL_ERROR;
+	}
+	Tcl_SetObjResult(interp, info);
+	return TCL_OK;
+    }
+    if (argc == 3) {
+	if (strcmp(argv[2], "-extensions") == 0) {
+	    const char *extensions = NULL;
+	    if (PelmHaveCurrent()) {
+		extensions = (const char *) glGetString(GL_EXTENSIONS);
+	    }
+	    Tcl_SetResult(interp, (char *) (extensions != NULL ? extensions : ""),
+		    TCL_VOLATILE);
+	    return TCL_OK;
+	}
+	Tcl_Obj *name = Tcl_NewStringObj(argv[2], -1);
+	Tcl_IncrRefCount(name);
+	Tcl_Obj *info = Tk_GetOptionInfo(interp, (char *) w, w->optionTable,
+		name, w->tkwin);
+	Tcl_DecrRefCount(name);
+	if (info == NULL) {
+	    return TCL_ERROR;
+	}
+	Tcl_SetObjResult(interp, info);
+	return TCL_OK;
+    }
+    return Pelm_Configure(interp, w, argc - 2, argv + 2, TK_CONFIG_ARGV_ONLY);
+}
+
+static int
+LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    const char *family = "fixed", *size = "12", *weight = "*", *slant = "r";
+
+    for (int i = 2; i < argc; i++) {
+	const char *arg = argv[i];
+	const char **slot;
+
+	if (strncmp(arg, "-family", 7) == 0) {
+	    slot = &family;
+	} else if (strncmp(arg, "-slant", 6) == 0) {
+	    slot = &slant;
+	} else if (strncmp(arg, "-weight", 7) == 0) {
+	    slot = &weight;
+	} else if (strncmp(arg, "-size", 5) == 0) {
+	    slot = &size;
+	} else {
+	    family = arg;
+	    break;
+	}
+	if (i + 1 < argc) {
+	    *slot = argv[++i];
+	}
+    }
+
+    int base = Pelm_LoadBitmapFont(w, family, size, weight, slant);
+    if (base == 0) {
+	Tcl_AppendResult(interp, "Could not allocate font \"", family, "\"", NULL);
+	return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(base));
+    return TCL_OK;
+}
+
+/* The standard atoi's reading (leading digits, 0 for none), without its
+ * undefined overflow. */
+static int
+LeadingInt(const char *text)
+{
+    errno = 0;
+    long value = strtol(text, NULL, 10);
+    if (value > INT_MAX) {
+	return INT_MAX;
+    }
+    if (value < INT_MIN) {
+	return INT_MIN;
+    }
+    return (int) value;
+}
+
+static int
+UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 3) {
+	Tcl_SetResult(interp, (char *) "wrong # args", TCL_STATIC);
+	return TCL_ERROR;
+    }
+    Pelm_UnloadBitmapFont(w, LeadingInt(argv[2]));
+    return TCL_OK;
+}
+
+/*
+ * The script callbacks: the whole script, then the path name as one list
+ * element (a path holding Tcl syntax cannot change the command), then the
+ * size for reshape. A script that does not return TCL_OK is dropped until
+ * its option is set again and reported as a background error.
+ */
+static void
+EvalCallback(Pelm *w, char **field, int withSize)
+{
+    char *script = *field;
+
+    if (script == NULL || w->tkwin == NULL) {
+	return;
+    }
+    Tcl_DString command;
+    Tcl_DStringInit(&command);
+    Tcl_DStringAppend(&command, script, -1);
+    Tcl_DStringAppend(&command, " ", 1);
+    Tcl_DStringAppendElement(&command, Tk_PathName(w->tkwin));
+    if (withSize) {
+	char size[2 * (TCL_INTEGER_SPACE + 1)];
+	snprintf(size, sizeof(size), " %d %d", w->width, w->height);
+	Tcl_DStringAppend(&command, size, -1);
+    }
+
+    Tcl_Interp *interp = w->interp;
+    Tcl_Preserve(interp);
+    int code = Tcl_EvalEx(interp, Tcl_DStringValue(&command),
+	    Tcl_DStringLength(&command), 0);
+    Tcl_DStringFree(&command);
+    if (code != TCL_OK) {
+	/* Unless the script itself set a new one meanwhile. */
+	if (*field == script) {
+	    ckfree(script);
+	    *field = NULL;
+	}
+	Tcl_BackgroundError(interp);
+    }
+    Tcl_Release(interp);
+}
+
+void ruvexCreateProc(Pelm *w) { EvalCallback(w, &w->createScript, 0); }
+void ruvexDisplayProc(Pelm *w) { EvalCallback(w, &w->displayScript, 0); }
+void ruvexReshapeProc(Pelm *w) { EvalCallback(w, &w->reshapeScript, 1); }
+
+void
+Pelm_Render(Pelm *w)
+{
+    Tcl_Preserve(w);
+    /* Cleared first, so a redraw the display callback asks for is kept. */
+    w->updatePending = 0;
+    Tk_Window tkwin = w->tkwin;
+    if (w->displayProc != NULL && w->context != NULL && tkwin != NULL
+	    && Tk_IsMapped(tkwin) && Tk_WindowId(tkwin) != None
+	    && Tk_Width(tkwin) > 0 && Tk_Height(tkwin) > 0) {
+	Pelm_MakeCurrent(w);
+	w->displayProc(w);
+    }
+    Tcl_Release(w);
+}
+
+void
+PelmRenderIdle(ClientData clientData)
+{
+    Pelm_Render(static_cast<Pelm *>(clientData));
+}
+
+void
+Pelm_PostRedisplay(Pelm *w)
+{
+    if (!w->updatePending && !w->freeScheduled) {
+	w->updatePending = 1;
+	Tcl_DoWhenIdle(PelmRenderIdle, w);
+    }
+}
+
+static void
+ArmTimer(Pelm *w)
+{
+    if (w->timerToken != NULL) {
+	Tcl_DeleteTimerHandler(w->timerToken);
+    }
+    w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, Pelm_Timer, w);
+}
+
+void
+Pelm_Timer(ClientData clientData)
+{
+    Pelm *w = static_cast<Pelm *>(clientData);
+
+    w->timerToken = NULL;
+    if (w->timerProc == NULL || w->freeScheduled) {
+	return;
+    }
+    Tcl_Preserve(w);
+    w->timerProc(w);
+    /* Not when the callback destroyed the widget or armed a timer itself. */
+    if (w->timerProc != NULL && !w->freeScheduled && w->timerToken == NULL) {
+	ArmTimer(w);
+    }
+    Tcl_Release(w);
+}
+
+extern "C" {
+
+void
+Pelm_SetTimerFunc(Pelm *w, Pelm_Callback *proc)
+{
+    w->timerProc = proc;
+    if (proc != NULL && !w->freeScheduled) {
+	ArmTimer(w);
+    } else if (w->timerToken != NULL) {
+	Tcl_DeleteTimerHandler(w->timerToken);
+	w->timerToken = NULL;
+    }
+}
+
+void
+Pelm_CreateCommand(const char *name, Pelm_CmdProc *proc)
+{
+    int isNew;
+
+    /* The table exists once the package has been loaded; before that
+     * there is no widget to call the subcommand on either. */
+    extern int PelmCommandTableReady(void);
+    if (!PelmCommandTableReady()) {
+	return;
+    }
+    Tcl_HashEntry *entry = Tcl_CreateHashEntry(&CommandTable, name, &isNew);
+    Tcl_SetHashValue(entry, (ClientData) proc);
+}
+
+void
+Pelm_MakeCurrent(const Pelm *w)
+{
+    if (w == NULL || w->context == NULL || w->tkwin == NULL
+	    || Tk_WindowId(w->tkwin) == None) {
+	PelmReleaseCurrent(w != NULL ? w->display : NULL);
+	return;
+    }
+    PelmMakeCurrent(w->context, Tk_WindowId(w->tkwin));
+}
+
+void
+Pelm_SwapBuffers(const Pelm *w)
+{
+    if (w->doubleFlag) {
+	if (w->context != NULL && w->tkwin != NULL && Tk_WindowId(w->tkwin) != None) {
+	    PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin));
+	}
+    } else if (PelmHaveCurrent()) {
+	glFlush();
+    }
+}
+
+int
+Pelm_LoadBitmapFont(const Pelm *w, const char *family, const char *size,
+	const char *weight, const char *slant)
+{
+    if (FirstTime) {
+	memset(ListBase, 0, sizeof(ListBase));
+	memset(ListCount, 0, sizeof(ListCount));
+	FirstTime = 0;
+    }
+
+    std::string name;
+    if (strchr(family, '-') != NULL) {
+	name = family;
+    } else {
+	name = "-*-";
+	name += family;
+	name += "-";
+	name += weight;
+	name += "-";
+	if (slant[0] != '\0') {
+	    name += slant[0];
+	}
+	name += "-*-*-";
+	name += size;
+	name += "-*-*-*-*-*-*-*";
+    }
+
+    if (!PelmHaveCurrent()) {
+	return 0;
+    }
+    GLuint base = glGenLists(128);
+    if (base == 0) {
+	return 0;
+    }
+    if (!PelmUseXFont(w->display, name.c_str(), 10, 118, (int) base + 10)) {
+	glDeleteLists(base, 128);
+	return 0;
+    }
+    for (int i = 0; i < PELM_MAX_FONTS; i++) {
+	if (ListBase[i] == 0) {
+	    ListBase[i] = (int) base;
+	    ListCount[i] = 128;
+	    break;
+	}
+    }
+    return (int) base;
+}
+
+void
+Pelm_UnloadBitmapFont(const Pelm *w, int base)
+{
+    for (int i = 0; i < PELM_MAX_FONTS; i++) {
+	if (ListBase[i] == base && base != 0) {
+	    if (PelmHaveCurrent()) {
+		glDeleteLists((GLuint) ListBase[i], ListCount[i]);
+	    }
+	    ListBase[i] = 0;
+	    ListCount[i] = 0;
+	    return;
+	}
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,423 @@
+/*
+ * context_glx.cpp --
+ *
+ *	The GLX back end of the widget's context layer. X errors that GLX
+ *	calls raise are caught by a Tk error handler around the call and an
+ *	XSync, so a bad visual or drawable gives a message, not Xlib's default
+ *	handler (which ends the process).
+ */
+
+#include <cstdlib>
+#include <cstring>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "context.h"
+#include "request.h"
+
+struct PelmContext {
+    Display *display;
+    GLXContext glx;
+    PelmFormat format;
+    int users;
+};
+
+namespace {
+
+/* GLXBadContext, the first of GLX's errors (glxproto.h is not installed). */
+const int GLX_ERROR_BAD_CONTEXT = 0;
+
+/* Catches every X error raised between its construction and Finish(). */
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display *display) : display_(display) {
+	handler_ = Tk_CreateErrorHandler(display, -1, -1, -1, Catch, this);
+    }
+    ~XErrorTrap() { Finish(); }
+    /* Waits for the server to answer everything sent so far; returns the
+     * first error code caught, 0 for none. */
+    int Finish() {
+	if (handler_ != NULL) {
+	    XSync(display_, False);
+	    Tk_DeleteErrorHandler(handler_);
+	    handler_ = NULL;
+	}
+	return code_;
+    }
+private:
+    static int Catch(ClientData clientData, XErrorEvent *event) {
+	XErrorTrap *trap = static_cast<XErrorTrap *>(clientData);
+	if (trap->code_ == 0) {
+	    trap->code_ = event->error_code;
+	}
+	return 0;
+    }
+    Display *display_;
+    Tk_ErrorHandler handler_;
+    int code_ = 0;
+};
+
+int
+HaveGlx(Display *display, int *errorBase)
+{
+    int eventBase, dummy;
+
+    return glXQueryExtension(display, errorBase != NULL ? errorBase : &dummy,
+	    &eventBase);
+}
+
+/* The visual info of one visual id on one screen, or NULL (XFree it). */
+XVisualInfo *
+FindVisual(Display *display, int screen, VisualID id)
+{
+    XVisualInfo templ;
+    int count = 0;
+
+    memset(&templ, 0, sizeof(templ));
+    templ.visualid = id;
+    templ.screen = screen;
+    return XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &templ,
+	    &count);
+}
+
+void
+SetFormat(PelmFormat *format, const XVisualInfo *info)
+{
+    format->visual = info->visual;
+    format->visualId = info->visualid;
+    format->depth = info->depth;
+    format->screen = info->screen;
+}
+
+/* Every window attribute Tk keeps for a window that does not exist yet. */
+const unsigned long WINDOW_ATTRIBUTE_MASK = CWBackPixmap | CWBorderPixel
+	| CWBitGravity | CWWinGravity | CWBackingStore | CWSaveUnder
+	| CWEventMask | CWDontPropagate | CWOverrideRedirect | CWColormap
+	| CWCursor;
+
+Window
+CreateXWindow(Tk_Window tkwin, Window parent)
+{
+    XWindowChanges *changes = Tk_Changes(tkwin);
+
+    /* X refuses a zero size; Tk may hold one before geometry is settled. */
+    unsigned width = changes->width > 0 ? changes->width : 1;
+    unsigned height = changes->height > 0 ? changes->height : 1;
+    return XCreateWindow(Tk_Display(tkwin), parent, changes->x, changes->y,
+	    width, height, changes->border_width, Tk_Depth(tkwin), InputOutput,
+	    Tk_Visual(tkwin), WINDOW_ATTRIBUTE_MASK, Tk_Attributes(tkwin));
+}
+
+} // namespace
+
+extern "C" {
+
+int
+PelmChooseFormat(Display *display, int screen, const int *request,
+	PelmFormat *format, const char **message)
+{
+    int attribs[PELM_GLX_ATTRIBS_MAX];
+
+    if (!HaveGlx(display, NULL)) {
+	*message = PELM_MSG_CHOOSE;
+	return 0;
+    }
+    PelmGlxAttributes(request, attribs);
+    XErrorTrap trap(display);
+    XVisualInfo *info = glXChooseVisual(display, screen, attribs);
+    if (trap.Finish() != 0 || info == NULL) {
+	if (info != NULL) {
+	    XFree(info);
+	}
+	*message = PELM_MSG_CHOOSE;
+	return 0;
+    }
+    /* Mesa answers a colour-index request with an RGBA visual when it has
+     * no colour-index one: that is no match. */
+    int wantRgba = 0, isRgba = 0;
+    /* The RGBA flag comes before any attribute value, so a value of 0 cannot
+     * end this scan early. */
+    for (int i = 0; i < PELM_REQUEST_MAX && request[i] != PELM_ATTR_NONE; i++) {
+	if (request[i] == PELM_ATTR_RGBA) {
+	    wantRgba = 1;
+	}
+    }
+    if (glXGetConfig(display, info, GLX_RGBA, &isRgba) != 0
+	    || (isRgba != 0) != (wantRgba != 0)) {
+	XFree(info);
+	*message = PELM_MSG_CHOOSE;
+	return 0;
+    }
+    SetFormat(format, info);
+    XFree(info);
+    return 1;
+}
+
+int
+PelmDescribeFormat(Display *display, int screen, int handle,
+	PelmFormat *format, int *rgba, int *doubleBuffer, int *stereo,
+	const char **message)
+{
+    int useGL = 0, values[3] = {0, 0, 0};
+    static const int queries[3] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_STEREO};
+
+    *message = PELM_MSG_DESCRIBE;
+    if (!HaveGlx(display, NULL)) {
+	return 0;
+    }
+    XVisualInfo *info = FindVisual(display, screen, (VisualID) (unsigned) handle);
+    if (info == NULL) {
+	return 0;
+    }
+    XErrorTrap trap(display);
+    int ok = glXGetConfig(display, info, GLX_USE_GL, &useGL) == 0 && useGL;
+    for (int i = 0; ok && i < 3; i++) {
+	ok = glXGetConfig(display, info, queries[i], &values[i]) == 0;
+    }
+    if (trap.Finish() != 0 || !ok) {
+	XFree(info);
+	return 0;
+    }
+    SetFormat(format, info);
+    XFree(info);
+    *rgba = values[0] != 0;
+    *doubleBuffer = values[1] != 0;
+    *stereo = values[2] != 0;
+    *message = NULL;
+    return 1;
+}
+
+PelmContext *
+PelmCreateContext(Display *display, const PelmFormat *format,
+	PelmContext *share, const char **message)
+{
+    int errorBase = 0;
+
+    if (!HaveGlx(display, &errorBase)) {
+	*message = PELM_MSG_UNKNOWN;
+	return NULL;
+    }
+    XVisualInfo *info = FindVisual(display, format->screen, format->visualId);
+    if (info == NULL) {
+	*message = PELM_MSG_BAD_FORMAT;
+	return NULL;
+    }
+    if (share != NULL && share->display != display) {
+	/* Display lists cannot be shared across connections. */
+	XFree(info);
+	*message = PELM_MSG_MATCH;
+	return NULL;
+    }
+    XErrorTrap trap(display);
+    GLXContext glx = glXCreateContext(display, info,
+	    share != NULL ? share->glx : NULL, True);
+    int code = trap.Finish();
+    XFree(info);
+    if (glx == NULL || code != 0) {
+	if (glx != NULL) {
+	    glXDestroyContext(display, glx);
+	}
+	if (code == BadMatch) {
+	    *message = PELM_MSG_MATCH;
+	} else if (code == errorBase + GLX_ERROR_BAD_CONTEXT) {
+	    *message = PELM_MSG_BAD_SHARE;
+	} else if (code == BadValue) {
+	    *message = PELM_MSG_BAD_FORMAT;
+	} else {
+	    *message = PELM_MSG_UNKNOWN;
+	}
+	return NULL;
+    }
+    PelmContext *context = static_cast<PelmContext *>(calloc(1, sizeof(PelmContext)));
+    if (context == NULL) {
+	glXDestroyContext(display, glx);
+	*message = PELM_MSG_UNKNOWN;
+	return NULL;
+    }
+    context->display = display;
+    context->glx = glx;
+    context->format = *format;
+    context->users = 1;
+    return context;
+}
+
+const PelmFormat *
+PelmContextFormat(const PelmContext *context)
+{
+    return &context->format;
+}
+
+void
+PelmContextRetain(PelmContext *context)
+{
+    context->users++;
+}
+
+void
+PelmContextRelease(PelmContext *context)
+{
+    if (--context->users > 0) {
+	return;
+    }
+    if (glXGetCurrentContext() == context->glx) {
+	glXMakeCurrent(context->display, None, NULL);
+    }
+    glXDestroyContext(context->display, context->glx);
+    free(context);
+}
+
+Window
+PelmBindWindow(PelmContext *context, Tk_Window tkwin, Window parent,
+	Colormap *colormap, const char **message)
+{
+    Display *display = Tk_Display(tkwin);
+    const PelmFormat *format = &context->format;
+    Visual *oldVisual = Tk_Visual(tkwin);
+    int oldDepth = Tk_Depth(tkwin);
+    Colormap oldColormap = Tk_Colormap(tkwin);
+    Colormap cmap, owned = None;
+
+    *colormap = None;
+    if (format->screen != Tk_ScreenNumber(tkwin)) {
+	*message = PELM_MSG_DRAWABLE;
+	return None;
+    }
+    if (format->visual == DefaultVisual(display, format->screen)) {
+	cmap = DefaultColormap(display, format->screen);
+    } else {
+	owned = cmap = XCreateColormap(display, RootWindow(display, format->screen),
+		format->visual, AllocNone);
+    }
+    Tk_SetWindowVisual(tkwin, format->visual, format->depth, cmap);
+
+    XErrorTrap trap(display);
+    Window window = CreateXWindow(tkwin, parent);
+    int code = trap.Finish();
+    int current = 0;
+    if (code == 0) {
+	XErrorTrap makeTrap(display);
+	current = glXMakeCurrent(display, window, context->glx);
+	code = makeTrap.Finish();
+    }
+    if (code != 0 || !current) {
+	if (current) {
+	    glXMakeCurrent(display, None, NULL);
+	}
+	if (window != None) {
+	    XErrorTrap destroyTrap(display);
+	    XDestroyWindow(display, window);
+	}
+	if (owned != None) {
+	    XFreeColormap(display, owned);
+	}
+	Tk_SetWindowVisual(tkwin, oldVisual, oldDepth, oldColormap);
+	*message = PELM_MSG_DRAWABLE;
+	return None;
+    }
+    *colormap = owned;
+    return window;
+}
+
+Window
+PelmPlainWindow(Tk_Window tkwin, Window parent)
+{
+    return CreateXWindow(tkwin, parent);
+}
+
+void
+PelmFreeColormap(Display *display, Colormap colormap)
+{
+    if (colormap != None) {
+	XFreeColormap(display, colormap);
+    }
+}
+
+int
+PelmMakeCurrent(PelmContext *context, Window window)
+{
+    /* Every render makes current: skip the call when nothing changes. */
+    if (glXGetCurrentContext() == context->glx
+	    && glXGetCurrentDrawable() == window) {
+	return 1;
+    }
+    return glXMakeCurrent(context->display, window, context->glx);
+}
+
+void
+PelmReleaseCurrent(Display *display)
+{
+    if (glXGetCurrentContext() != NULL) {
+	Display *current = glXGetCurrentDisplay();
+	glXMakeCurrent(current != NULL ? current : display, None, NULL);
+    }
+}
+
+void
+PelmForgetWindow(Display *display, Window window)
+{
+    if (window != None && glXGetCurrentContext() != NULL
+	    && glXGetCurrentDrawable() == window) {
+	glXMakeCurrent(display, None, NULL);
+    }
+}
+
+int
+PelmSetSwapInterval(PelmContext *context, Window window, int interval)
+{
+    Display *display = context->display;
+    const char *extensions = glXQueryExtensionsString(display,
+	    context->format.screen);
+
+    if (extensions == NULL) {
+	return 0;
+    }
+    if (strstr(extensions, "GLX_EXT_swap_control") != NULL) {
+	typedef void (*SwapIntervalEXT)(Display *, GLXDrawable, int);
+	SwapIntervalEXT set = (SwapIntervalEXT) glXGetProcAddressARB(
+		(const GLubyte *) "glXSwapIntervalEXT");
+	if (set != NULL) {
+	    XErrorTrap trap(display);
+	    set(display, window, interval);
+	    return trap.Finish() == 0;
+	}
+    }
+    if (strstr(extensions, "GLX_MESA_swap_control") != NULL && interval >= 0) {
+	typedef int (*SwapIntervalMESA)(unsigned int);
+	SwapIntervalMESA set = (SwapIntervalMESA) glXGetProcAddressARB(
+		(const GLubyte *) "glXSwapIntervalMESA");
+	if (set != NULL && PelmMakeCurrent(context, window)) {
+	    return set((unsigned int) interval) == 0;
+	}
+    }
+    return 0;
+}
+
+void
+PelmSwapBuffers(PelmContext *context, Window window)
+{
+    glXSwapBuffers(context->display, window);
+}
+
+int
+PelmHaveCurrent(void)
+{
+    return glXGetCurrentContext() != NULL;
+}
+
+int
+PelmUseXFont(Display *display, const char *name, int first, int count,
+	int listBase)
+{
+    XFontStruct *font = XLoadQueryFont(display, name);
+
+    if (font == NULL) {
+	return 0;
+    }
+    glXUseXFont(font->fid, first, count, listBase);
+    XFreeFont(display, font);
+    return 1;
+}
+
+} // extern "C"

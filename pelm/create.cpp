@@ -1,0 +1,395 @@
+/*
+ * create.cpp --
+ *
+ *	The `pelm` creation command, configuration, the class procedures Tk
+ *	calls (make the window, world changed) and the three-stage teardown:
+ *	widget command deleted, window destroyed, record released.
+ */
+
+#include <cstdlib>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "pelmInt.h"
+#include "context/request.h"
+
+static void Pelm_Destroy(char *memPtr);
+
+/* One record for every widget: Tk only keeps the pointer. */
+static const Tk_ClassProcs pelmClassProcs = {
+    sizeof(Tk_ClassProcs),
+    Pelm_WorldChanged,
+    Pelm_CreateWindow,
+    NULL
+};
+
+static void
+FreeEpsMaps(Pelm *w)
+{
+    free(w->epsRedMap);
+    free(w->epsGreenMap);
+    free(w->epsBlueMap);
+    w->epsRedMap = w->epsGreenMap = w->epsBlueMap = NULL;
+    w->epsMapSize = 0;
+}
+
+int
+Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    Tk_Window mainWin = static_cast<Tk_Window>(clientData);
+
+    if (argc <= 1) {
+	Tcl_ResetResult(interp);
+	Tcl_AppendResult(interp,
+		"wrong # args: should be \"pathName read filename\"", NULL);
+	return TCL_ERROR;
+    }
+
+    Tk_Window tkwin = Tk_CreateWindowFromPath(interp, mainWin, argv[1], NULL);
+    if (tkwin == NULL) {
+	return TCL_ERROR;
+    }
+    Tk_SetClass(tkwin, "Pelm");
+
+    Pelm *w = static_cast<Pelm *>(calloc(1, sizeof(Pelm)));
+    if (w == NULL) {
+	Tk_DestroyWindow(tkwin);
+	return TCL_ERROR;
+    }
+    w->display = Tk_Display(tkwin);
+    w->tkwin = tkwin;
+    w->interp = interp;
+    w->clientData = DefaultClientData;
+    w->createProc = DefaultCreateProc;
+    w->displayProc = DefaultDisplayProc;
+    w->reshapeProc = DefaultReshapeProc;
+    w->destroyProc = DefaultDestroyProc;
+    w->timerProc = DefaultTimerProc;
+    w->overlayDisplayProc = DefaultOverlayDisplayProc;
+    w->optionTable = Tk_CreateOptionTable(interp, configSpecs);
+
+    w->widgetCmd = Tcl_CreateCommand(interp, Tk_PathName(tkwin), Pelm_Widget,
+	    w, PelmCmdDeletedProc);
+    if (SetClassProcsPtr != NULL) {
+	SetClassProcsPtr(tkwin, &pelmClassProcs, w);
+    }
+    Tk_CreateEventHandler(tkwin, PELM_EVENT_MASK, Pelm_EventProc, w);
+
+    /* Callbacks run below may destroy the widget: keep the record. */
+    Tcl_Preserve(w);
+    if (Pelm_Configure(interp, w, argc - 2, argv + 2, 0) != TCL_OK) {
+	Tcl_Obj *message = Tcl_GetObjResult(interp);
+	Tcl_IncrRefCount(message);
+	/* Destroying makes the window exist first; it must get no context. */
+	w->dying = 1;
+	Tk_DestroyWindow(tkwin);
+	Tcl_SetObjResult(interp, message);
+	Tcl_DecrRefCount(message);
+	Tcl_AppendResult(interp, "Couldn't configure pelm widget\n", NULL);
+	Tcl_Release(w);
+	return TCL_ERROR;
+    }
+
+    if (w->context == NULL) {
+	Tk_MakeWindowExist(tkwin);
+	if (w->context == NULL) {
+	    Tcl_SetResult(interp, (char *) (w->contextError != NULL
+		    ? w->contextError : PELM_MSG_UNKNOWN), TCL_STATIC);
+	    Tcl_Release(w);
+	    return TCL_ERROR;
+	}
+    }
+    Pelm_MakeCurrent(w);
+    PelmSetSwapInterval(w->context, Tk_WindowId(tkwin), w->swapInterval);
+
+    if (w->createProc != NULL) {
+	w->createProc(w);
+    }
+    if (w->reshapeProc != NULL && w->tkwin != NULL) {
+	w->reshapeProc(w);
+    }
+    if (w->timerProc != NULL && !w->freeScheduled) {
+	w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, Pelm_Timer, w);
+    }
+
+    /* The result is the path name alone, whatever the callbacks left. */
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(tkwin), -1));
+    if (!w->freeScheduled) {
+	w->next = PelmHead;
+	PelmHead = w;
+    }
+    Tcl_Release(w);
+    return TCL_OK;
+}
+
+int
+Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
+	int flags)
+{
+    if (w->tkwin == NULL) {
+	Tcl_SetResult(interp, (char *) "pelm widget has been destroyed", TCL_STATIC);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "DESTROYED", NULL);
+	return TCL_ERROR;
+    }
+    int oldWidth = w->width, oldHeight = w->height, oldGrid = w->setGrid;
+
+    if (!(flags & TK_CONFIG_ARGV_ONLY)) {
+	/* Every option not given goes back to its database value or default. */
+	Tk_FreeConfigOptions((char *) w, w->optionTable, w->tkwin);
+	if (Tk_InitOptions(interp, (char *) w, w->optionTable, w->tkwin) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+    }
+    std::vector<Tcl_Obj *> objv(argc > 0 ? argc : 1);
+    for (int i = 0; i < argc; i++) {
+	objv[i] = Tcl_NewStringObj(argv[i], -1);
+	Tcl_IncrRefCount(objv[i]);
+    }
+    int code = Tk_SetOptions(interp, (char *) w, w->optionTable, argc,
+	    objv.data(), w->tkwin, NULL, NULL);
+    for (int i = 0; i < argc; i++) {
+	Tcl_DecrRefCount(objv[i]);
+    }
+    if (code != TCL_OK) {
+	return TCL_ERROR;
+    }
+
+    if (w->overlayFlag) {
+	Tcl_ResetResult(interp);
+	Tcl_SetResult(interp, (char *) "Sorry, overlay was disabled", TCL_STATIC);
+	return TCL_ERROR;
+    }
+    if (w->width == oldWidth && w->height == oldHeight && w->setGrid == oldGrid) {
+	return TCL_OK;
+    }
+    Pelm_WorldChanged(w);
+    /* X refuses a zero size; the record keeps what was asked for. */
+    Tk_ResizeWindow(w->tkwin, w->width > 0 ? w->width : 1,
+	    w->height > 0 ? w->height : 1);
+    if (w->reshapeProc != NULL && w->context != NULL) {
+	Pelm_MakeCurrent(w);
+	w->reshapeProc(w);
+    }
+    return TCL_OK;
+}
+
+void
+Pelm_WorldChanged(ClientData clientData)
+{
+    Pelm *w = static_cast<Pelm *>(clientData);
+
+    if (w->tkwin == NULL) {
+	return;
+    }
+    Tk_GeometryRequest(w->tkwin, w->width, w->height);
+    Tk_SetInternalBorder(w->tkwin, 0);
+    if (w->setGrid > 0) {
+	Tk_SetGrid(w->tkwin, w->width / w->setGrid, w->height / w->setGrid,
+		w->setGrid, w->setGrid);
+    } else {
+	Tk_UnsetGrid(w->tkwin);
+    }
+}
+
+/* The colour-index maps of the snapshot writer, sized for the context. */
+static void
+SizeEpsMaps(Pelm *w)
+{
+    GLint bits = 0;
+
+    glGetIntegerv(GL_INDEX_BITS, &bits);
+    if (bits < 0 || bits > 16) {
+	bits = 0;	/* no sane colour-index map is larger */
+    }
+    int n = 1 << bits;
+    if (n == w->epsMapSize) {
+	return;
+    }
+    FreeEpsMaps(w);
+    w->epsRedMap = static_cast<float *>(calloc(n, sizeof(float)));
+    w->epsGreenMap = static_cast<float *>(calloc(n, sizeof(float)));
+    w->epsBlueMap = static_cast<float *>(calloc(n, sizeof(float)));
+    if (w->epsRedMap == NULL || w->epsGreenMap == NULL || w->epsBlueMap == NULL) {
+	FreeEpsMaps(w);
+	return;
+    }
+    w->epsMapSize = n;
+}
+
+/*
+ * Tk's create procedure. On X11 the visual is fixed when the window is
+ * made, so the format and the context come first and the window is made
+ * with their visual. On failure the message goes to the widget's
+ * interpreter and the widget gets a plain window without a context.
+ */
+Window
+Pelm_CreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
+{
+    Pelm *w = static_cast<Pelm *>(clientData);
+    PelmContext *context = NULL;
+    const char *message = NULL;
+
+    if (w->dying || w->tkwin == NULL) {
+	return PelmPlainWindow(tkwin, parent);
+    }
+    if (w->rgbaFlag) {
+	FreeEpsMaps(w);
+    }
+
+    if (w->shareContext != NULL) {
+	Pelm *other = PelmFindIdent(w->shareContext);
+	if (other != NULL && other->context != NULL) {
+	    context = other->context;
+	    PelmContextRetain(context);
+	}
+    }
+    if (context == NULL) {
+	PelmFormat format;
+	int screen = Tk_ScreenNumber(tkwin);
+	int ok;
+
+	if (w->pixelFormat != 0) {
+	    ok = PelmDescribeFormat(w->display, screen, w->pixelFormat, &format,
+		    &w->rgbaFlag, &w->doubleFlag, &w->stereoFlag, &message);
+	} else {
+	    PelmPixelWants wants;
+	    int request[PELM_REQUEST_MAX];
+
+	    wants.rgba = w->rgbaFlag;
+	    wants.redSize = w->redSize;
+	    wants.greenSize = w->greenSize;
+	    wants.blueSize = w->blueSize;
+	    wants.alpha = w->alphaFlag;
+	    wants.alphaSize = w->alphaSize;
+	    wants.depth = w->depthFlag;
+	    wants.depthSize = w->depthSize;
+	    wants.doubleBuffer = w->doubleFlag;
+	    wants.stencil = w->stencilFlag;
+	    wants.stencilSize = w->stencilSize;
+	    wants.accum = w->accumFlag;
+	    wants.accumRedSize = w->accumRedSize;
+	    wants.accumGreenSize = w->accumGreenSize;
+	    wants.accumBlueSize = w->accumBlueSize;
+	    wants.accumAlphaSize = w->accumAlphaSize;
+	    wants.auxBuffers = w->auxBuffers;
+	    PelmBuildRequest(&wants, request);
+	    ok = PelmChooseFormat(w->display, screen, request, &format, &message);
+	}
+	if (ok) {
+	    PelmContext *share = NULL;
+	    if (w->shareList != NULL) {
+		Pelm *other = PelmFindIdent(w->shareList);
+		share = other != NULL ? other->context : NULL;
+	    }
+	    context = PelmCreateContext(w->display, &format, share, &message);
+	}
+    }
+
+    Window window = None;
+    if (context != NULL) {
+	window = PelmBindWindow(context, tkwin, parent, &w->colormap, &message);
+	if (window == None) {
+	    PelmContextRelease(context);
+	    context = NULL;
+	}
+    }
+    if (context == NULL) {
+	w->contextError = message;
+	Tcl_SetResult(w->interp, (char *) message, TCL_STATIC);
+	return PelmPlainWindow(tkwin, parent);
+    }
+    w->context = context;
+    w->contextError = NULL;
+    if (!w->rgbaFlag) {
+	SizeEpsMaps(w);
+    }
+    return window;
+}
+
+/* Cancels what could still call into the record and hands it to Tcl. */
+static void
+ScheduleFree(Pelm *w)
+{
+    if (w->freeScheduled) {
+	return;
+    }
+    w->freeScheduled = 1;
+    if (w->timerToken != NULL) {
+	Tcl_DeleteTimerHandler(w->timerToken);
+	w->timerToken = NULL;
+    }
+    /* Also when updatePending is clear: a direct render clears the flag
+     * while an idle call may still be queued. */
+    Tcl_CancelIdleCall(PelmRenderIdle, w);
+    w->updatePending = 0;
+    Tcl_EventuallyFree(w, Pelm_Destroy);
+}
+
+/*
+ * Stage 1: the widget command is gone, by `rename` or from stage 2. Deleting
+ * the command removes the event handler, so stage 2 would never run: this
+ * stage releases everything `destroy` releases.
+ */
+void
+PelmCmdDeletedProc(ClientData clientData)
+{
+    Pelm *w = static_cast<Pelm *>(clientData);
+    Tk_Window tkwin = w->tkwin;
+
+    if (tkwin != NULL) {
+	Tk_DeleteEventHandler(tkwin, PELM_EVENT_MASK, Pelm_EventProc, w);
+    }
+    if (w->context != NULL) {
+	if (tkwin != NULL) {
+	    PelmForgetWindow(w->display, Tk_WindowId(tkwin));
+	}
+	PelmContextRelease(w->context);
+	w->context = NULL;
+    }
+    if (tkwin != NULL) {
+	if (w->setGrid > 0) {
+	    Tk_UnsetGrid(tkwin);
+	}
+	/* The option values are freed while the window they belong to (the
+	 * cursor's display) still exists. */
+	Tk_FreeConfigOptions((char *) w, w->optionTable, tkwin);
+	w->tkwin = NULL;
+	Tk_DestroyWindow(tkwin);
+	PelmFreeColormap(w->display, w->colormap);
+	w->colormap = None;
+    }
+    ScheduleFree(w);
+}
+
+/* Stage 2: the window got DestroyNotify. */
+void
+PelmWindowDestroyed(Pelm *w)
+{
+    if (w->tkwin != NULL) {
+	if (w->setGrid > 0) {
+	    Tk_UnsetGrid(w->tkwin);
+	}
+	Tcl_DeleteCommandFromToken(w->interp, w->widgetCmd);
+    }
+    ScheduleFree(w);
+}
+
+/* Stage 3: nobody holds the record any more. */
+static void
+Pelm_Destroy(char *memPtr)
+{
+    Pelm *w = reinterpret_cast<Pelm *>(memPtr);
+
+    if (w->destroyProc != NULL) {
+	w->destroyProc(w);
+    }
+    for (Pelm **link = &PelmHead; *link != NULL; link = &(*link)->next) {
+	if (*link == w) {
+	    *link = w->next;
+	    break;
+	}
+    }
+    FreeEpsMaps(w);
+    free(w);
+}

@@ -1,0 +1,110 @@
+/*
+ * pelm.h --
+ *
+ *	The pelm widget's native interface for other extensions and embedding
+ *	programs: the package entry, library-wide default callbacks, and the
+ *	calls that drive one widget (configure, make current, swap, redraw,
+ *	timer, bitmap fonts, user-defined subcommands).
+ *
+ *	A widget is known only by a pointer to its record; the record's layout
+ *	is private to the library.
+ */
+
+#ifndef PELM_H
+#define PELM_H
+
+#include <tcl.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct Pelm Pelm;
+
+/* A native widget callback: create, display, reshape, destroy, timer. */
+typedef void (Pelm_Callback)(Pelm *widget);
+
+/*
+ * A user-defined widget subcommand. argv[0] is the widget's path name,
+ * argv[1] the subcommand's name; returns a Tcl result code and leaves its
+ * result in the widget's interpreter.
+ */
+typedef int (Pelm_CmdProc)(Pelm *widget, int argc, const char *argv[]);
+
+/* Package entry: provides "ruvexpelm" 0.3.3 and the `pelm` command. */
+int Ruvexpelm_Init(Tcl_Interp *interp);
+
+/*
+ * Library-wide defaults, copied into each widget at its creation; widgets
+ * that already exist keep what they copied. NULL means "no such callback".
+ */
+void Pelm_CreateFunc(Pelm_Callback *proc);
+void Pelm_DisplayFunc(Pelm_Callback *proc);
+void Pelm_ReshapeFunc(Pelm_Callback *proc);
+void Pelm_DestroyFunc(Pelm_Callback *proc);
+void Pelm_TimerFunc(Pelm_Callback *proc);
+void Pelm_OverlayDisplayFunc(Pelm_Callback *proc);
+void Pelm_ClientData(ClientData clientData);
+/* Back to the script callbacks for create, display and reshape; the
+ * other defaults and the client data to none. */
+void Pelm_ResetDefaultCallbacks(void);
+
+/* Registers (or replaces) a subcommand of every widget's command. Built-in
+ * subcommands are matched first, by prefix. */
+void Pelm_CreateCommand(const char *name, Pelm_CmdProc *proc);
+
+/*
+ * Applies option-value pairs to a widget. flags: TK_CONFIG_ARGV_ONLY
+ * changes only the options given; 0 first resets every option to its
+ * option-database value or default. Returns TCL_OK or TCL_ERROR with the
+ * message in interp.
+ */
+int Pelm_Configure(Tcl_Interp *interp, Pelm *widget, int argc,
+	const char *argv[], int flags);
+
+/* Makes the widget's context current on its window; with a NULL widget or
+ * one without a context, releases the current context instead. */
+void Pelm_MakeCurrent(const Pelm *widget);
+/* Double-buffered: swaps the window's buffers. Single-buffered: glFlush. */
+void Pelm_SwapBuffers(const Pelm *widget);
+/* Draws now: makes the context current and calls the display callback,
+ * unless the window is unmapped, has zero size or has no context. */
+void Pelm_Render(Pelm *widget);
+/* Schedules one redraw at idle time; repeated requests before it runs
+ * give one redraw. */
+void Pelm_PostRedisplay(Pelm *widget);
+/* Sets the timer callback; a non-NULL one arms the timer with the
+ * widget's -time interval, replacing an armed timer. */
+void Pelm_SetTimerFunc(Pelm *widget, Pelm_Callback *proc);
+
+/* Per-widget callbacks and data. */
+void Pelm_SetDisplayFunc(Pelm *widget, Pelm_Callback *proc);
+void Pelm_SetReshapeFunc(Pelm *widget, Pelm_Callback *proc);
+void Pelm_SetDestroyFunc(Pelm *widget, Pelm_Callback *proc);
+void Pelm_SetClientData(Pelm *widget, ClientData clientData);
+ClientData Pelm_GetClientData(const Pelm *widget);
+
+/* Plain reads of the record. */
+Tcl_Interp *Pelm_Interp(const Pelm *widget);
+int Pelm_Width(const Pelm *widget);
+int Pelm_Height(const Pelm *widget);
+/* The widget's ident; NULL once the widget is being destroyed. */
+const char *Pelm_Ident(const Pelm *widget);
+
+/*
+ * Makes a bitmap font of 128 display lists in the current context, glyphs
+ * for codes 10 to 127 at base + code. family is a whole X font name when it
+ * holds a '-', otherwise it fills an XLFD pattern with size, weight and the
+ * first character of slant. Returns the base, or 0 when no lists could be
+ * reserved or the X font does not exist.
+ */
+int Pelm_LoadBitmapFont(const Pelm *widget, const char *family,
+	const char *size, const char *weight, const char *slant);
+/* Deletes the lists of a font loaded above; an unknown base is ignored. */
+void Pelm_UnloadBitmapFont(const Pelm *widget, int base);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PELM_H */
