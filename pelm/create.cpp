@@ -113,8 +113,9 @@ Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]
 	w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, Pelm_Timer, w);
     }
 
-    /* The result is the path name alone, whatever the callbacks left. */
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(tkwin), -1));
+    /* The result is the path name alone, whatever the callbacks left (and
+     * argv[1], as a callback may have destroyed the window). */
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(argv[1], -1));
     if (!w->freeScheduled) {
 	w->next = PelmHead;
 	PelmHead = w;
