@@ -367,6 +367,8 @@ PelmCmdDeletedProc(ClientData clientData)
 void
 PelmWindowDestroyed(Pelm *w)
 {
+    /* Stage 1 may hand the record over: keep it until this stage ends. */
+    Tcl_Preserve(w);
     if (w->tkwin != NULL) {
 	if (w->setGrid > 0) {
 	    Tk_UnsetGrid(w->tkwin);
@@ -374,6 +376,7 @@ PelmWindowDestroyed(Pelm *w)
 	Tcl_DeleteCommandFromToken(w->interp, w->widgetCmd);
     }
     ScheduleFree(w);
+    Tcl_Release(w);
 }
 
 /* Stage 3: nobody holds the record any more. */
