@@ -60,9 +60,9 @@ function(ruvex_swig_extension target interface)
     SOURCES ${interface} ${ARG_SOURCES})
   ruvex_tcl_extension(${target})
   target_include_directories(${target} PRIVATE ${ARG_SWIG_INCLUDES})
-  # The generated code trips warnings we keep on for our own sources.
-  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/swig/${target}TCL_wrap.c
-    APPEND PROPERTY COMPILE_OPTIONS -Wno-unused-function -Wno-sign-compare -Wno-missing-field-initializers)
+  # The only C in our targets is generated; its record class descriptions
+  # initialise a nested hash table flat.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C>:-Wno-missing-braces>)
 endfunction()
 
 # Each library registers its package; the index is written once at the end.

@@ -8,16 +8,6 @@
 #include "random.h"
 %}
 
-/*
- * SWIG's class descriptions of records initialise a nested hash table
- * with a flat initializer; the code is right, the warning is noise.
- */
-%header %{
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wmissing-braces"
-#endif
-%}
-
 %ruvex_record(struct randomGenStruct, "RandomGenStruct *")
 typedef struct randomGenStruct {
     unsigned short r0;
