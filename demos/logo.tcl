@@ -3,7 +3,7 @@
 #   tclsh demos/logo.tcl                       a window on the display
 #   tclsh demos/logo.tcl -png logo.png ?-progress 0.3?
 #                                              one frame saved as PNG, then exit
-#                                              (headless: xvfb-run -a tclsh ...)
+#   xvfb-run -a tclsh demos/logo.tcl           headless: saves build/logo.png
 lappend auto_path [file join [file dirname [info script]] .. build]
 package require Tk
 package require ruvexpelm 0.3.3
@@ -13,6 +13,10 @@ package require ruvexdemoutil 0.3.3
 
 array set opt {-png {} -progress 0.0}
 array set opt $argv
+# Under xvfb-run, with nowhere to show a window, the frame goes to build/logo.png.
+if {$opt(-png) eq "" && [info exists env(XAUTHORITY)] && [string match *xvfb-run* $env(XAUTHORITY)]} {
+    set opt(-png) [file join [file dirname [info script]] .. build logo.png]
+}
 set progress $opt(-progress)
 set playing 0
 

@@ -4,7 +4,7 @@
 #   tclsh demos/terrain.tcl ?photo.png?        a window on the display
 #   tclsh demos/terrain.tcl ?photo.png? -png terrain.png
 #                                              one frame saved as PNG, then exit
-#                                              (headless: xvfb-run -a tclsh ...)
+#   xvfb-run -a tclsh demos/terrain.tcl        headless: saves build/terrain.png
 lappend auto_path [file join [file dirname [info script]] .. build]
 package require Tk
 package require ruvexpelm 0.3.3
@@ -18,6 +18,10 @@ if {[llength $argv] % 2} {
 }
 array set opt {-png {}}
 array set opt $argv
+# Under xvfb-run, with nowhere to show a window, the frame goes to build/terrain.png.
+if {$opt(-png) eq "" && [info exists env(XAUTHORITY)] && [string match *xvfb-run* $env(XAUTHORITY)]} {
+    set opt(-png) [file join [file dirname [info script]] .. build terrain.png]
+}
 
 image create photo terrainPhoto
 if {$photoFile ne ""} {
