@@ -15,17 +15,22 @@
 
 namespace {
 
-/* The six corners of a square, as multiples of the resolution. */
-const int cornerDx[6] = {0, 1, 1, 0, 0, 1};
-const int cornerDz[6] = {0, 0, 1, 0, 1, 1};
+/*
+ * The six vertices of a square (two triangles), as its corners 0 (X, Z),
+ * 1 (X + r, Z), 2 (X + r, Z + r) and 3 (X, Z + r).
+ */
+const int vertexCorner[6] = {0, 1, 2, 0, 3, 2};
 
 /*
- * Pixel index of a coordinate: truncated, wrapped onto 0 .. n-1.  Done in
- * double so that a corner far past the photo (a huge resolution) wraps
- * instead of overflowing an int.
+ * Pixel index of a coordinate (never negative): truncated, wrapped onto
+ * 0 .. n-1.  A corner far past the photo (a huge resolution) wraps in
+ * double precision instead of overflowing an integer.
  */
 int wrapIndex(float v, int n)
 {
+    if (v < 2147483648.0f) {
+        return static_cast<int>(v) % n;
+    }
     return static_cast<int>(std::fmod(std::trunc(static_cast<double>(v)), static_cast<double>(n)));
 }
 
@@ -68,18 +73,26 @@ int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxV
 
     for (long long Z = 0; Z < h; Z += step) {
         for (long long X = 0; X < w; X += step) {
-            for (int c = 0; c < 6; c++) {
-                float x = static_cast<float>(X) + (cornerDx[c] ? r : 0.0f);
-                float z = static_cast<float>(Z) + (cornerDz[c] ? r : 0.0f);
-                const unsigned char *p = pixels + wrapIndex(z, h) * block.pitch
-                    + wrapIndex(x, w) * block.pixelSize;
+            /* Each corner is sampled once, though two of them serve two vertices. */
+            float cx[4], cz[4], cy[4];
+            cx[0] = cx[3] = static_cast<float>(X);
+            cx[1] = cx[2] = static_cast<float>(X) + r;
+            cz[0] = cz[1] = static_cast<float>(Z);
+            cz[2] = cz[3] = static_cast<float>(Z) + r;
+            for (int c = 0; c < 4; c++) {
+                const unsigned char *p = pixels + wrapIndex(cz[c], h) * block.pitch
+                    + wrapIndex(cx[c], w) * block.pixelSize;
                 float lum = 0.299f * p[block.offset[0]] + 0.587f * p[block.offset[1]]
                     + 0.114f * p[block.offset[2]];
-                *vtx++ = x - hw;
-                *vtx++ = lum * flHeightScale;
-                *vtx++ = z - hh;
-                *tex++ = x / static_cast<float>(w);
-                *tex++ = z / static_cast<float>(h);
+                cy[c] = lum * flHeightScale;
+            }
+            for (int v = 0; v < 6; v++) {
+                int c = vertexCorner[v];
+                *vtx++ = cx[c] - hw;
+                *vtx++ = cy[c];
+                *vtx++ = cz[c] - hh;
+                *tex++ = cx[c] / static_cast<float>(w);
+                *tex++ = cz[c] / static_cast<float>(h);
             }
         }
     }
