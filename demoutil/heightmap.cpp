@@ -34,13 +34,28 @@ int wrapIndex(float v, int n)
     return static_cast<int>(std::fmod(std::trunc(static_cast<double>(v)), static_cast<double>(n)));
 }
 
+/*
+ * Whether the interpreter has Tk, so has photos: the package also loads
+ * where Tk is missing (the load fails, the commands stay), and Tk's photo
+ * lookup must not run there.  The interpreter's result is left as it was.
+ */
+bool hasTk(Tcl_Interp *interp)
+{
+    if (tkStubsPtr == nullptr) {
+        return false;
+    }
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    bool present = Tk_MainWindow(interp) != nullptr;
+    Tcl_RestoreInterpState(interp, state);
+    return present;
+}
+
 }  // namespace
 
 int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxVector,
                                  void *texVector, float flHeightScale, float flResolution)
 {
-    /* Without Tk's stubs (the package loaded where Tk is not) there are no photos. */
-    Tk_PhotoHandle photo = tkStubsPtr != nullptr ? Tk_FindPhoto(interp, photoName) : nullptr;
+    Tk_PhotoHandle photo = hasTk(interp) ? Tk_FindPhoto(interp, photoName) : nullptr;
     if (photo == nullptr) {
         Tcl_AppendResult(interp, "cannot find photo image: ", photoName, (char *) nullptr);
         return 1;
