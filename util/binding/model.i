@@ -1,5 +1,127 @@
 /*
  * model.i --
  *
- *	The four model records and the model library.
+ *	The four model records and the model library.  The records are
+ *	declared here as kex.h has them (the compiler checks the accessors
+ *	against the header), each after its record typemaps; then the
+ *	library's commands in registration order.
  */
+
+%{
+#include <stdio.h>
+#include "kex.h"
+
+/*
+ * A writer that could not open a file makes its command fail with the
+ * message it wrote on standard error.
+ */
+static void
+RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
+                      KEXmodel *model, const char *filename)
+{
+    Tcl_Obj *message;
+
+    if (status == KEX_WRITE_MTL_FAILED && model != NULL && model->mtllibname != NULL) {
+        char *dir = kexDirName(filename);
+        message = Tcl_ObjPrintf("kexWriteMTL() failed: can't open file \"%s%s\".",
+                                dir != NULL ? dir : "", model->mtllibname);
+        free(dir);
+    } else {
+        message = Tcl_ObjPrintf("%s() failed: can't open file \"%s\" to write.", function, filename);
+    }
+    Tcl_SetObjResult(interp, message);
+    Tcl_SetErrorCode(interp, "RUVEX", "MODEL", "WRITE", (char *) NULL);
+}
+%}
+
+typedef unsigned int GLuint;
+typedef float GLfloat;
+
+%ruvex_record(struct _KEXmaterial, "KEXmaterial *")
+typedef struct _KEXmaterial {
+    char *name;
+    GLfloat diffuse[4];
+    GLfloat ambient[4];
+    GLfloat specular[4];
+    GLfloat emmissive[4];
+    GLfloat shininess;
+} KEXmaterial;
+
+%ruvex_record(struct _KEXtriangle, "KEXtriangle *")
+typedef struct _KEXtriangle {
+    GLuint vindices[3];
+    GLuint nindices[3];
+    GLuint tindices[3];
+    GLuint findex;
+} KEXtriangle;
+
+%ruvex_record(struct _KEXgroup, "KEXgroup *")
+typedef struct _KEXgroup {
+    char *name;
+    GLuint numtriangles;
+    GLuint *triangles;
+    GLuint material;
+    struct _KEXgroup *next;
+} KEXgroup;
+
+%ruvex_record(struct _KEXmodel, "KEXmodel *")
+typedef struct _KEXmodel {
+    char *pathname;
+    char *mtllibname;
+    GLuint numvertices;
+    GLfloat *vertices;
+    GLuint numnormals;
+    GLfloat *normals;
+    GLuint numtexcoords;
+    GLfloat *texcoords;
+    GLuint numfacetnorms;
+    GLfloat *facetnorms;
+    GLuint numtriangles;
+    KEXtriangle *triangles;
+    GLuint nummaterials;
+    KEXmaterial *materials;
+    GLuint numgroups;
+    KEXgroup *groups;
+    GLfloat position[3];
+} KEXmodel;
+
+/* The writers answer a status; their commands answer nothing or fail. */
+%define %ruvex_model_writer(FUNCTION)
+%typemap(out, noblock=1) int FUNCTION {
+    if ($1 != KEX_WRITE_OK) {
+        RuvexModelWriteFailed(interp, "FUNCTION", $1, arg1, arg2);
+        SWIG_fail;
+    }
+    Tcl_ResetResult(interp);
+}
+%enddef
+%ruvex_model_writer(kexWriteOBJ)
+%ruvex_model_writer(kexWriteSAB)
+%ruvex_model_writer(kexWritePOF)
+
+KEXgroup *kexFindGroup(KEXmodel *model, char *name);
+KEXgroup *kexAddGroup(KEXmodel *model, char *name);
+KEXmodel *kexNewModel(char *pathname);
+void kexDeleteModel(KEXmodel *model);
+void kexDelete(KEXmodel *model);
+void kexDimensions(KEXmodel *model, GLfloat *dimensions);
+GLfloat kexUnitize(KEXmodel *model);
+void kexScale(KEXmodel *model, GLfloat scale);
+void kexReverseWinding(KEXmodel *model);
+int kexHaveFacetNormals(KEXmodel *model);
+int kexHaveVertexNormals(KEXmodel *model);
+int kexHaveTexCoords(KEXmodel *model);
+int kexHaveMaterials(KEXmodel *model);
+KEXmodel *kexReadOBJ(char *filename);
+int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode);
+void kexDraw(KEXmodel *model, GLuint mode);
+GLuint kexList(KEXmodel *model, GLuint mode);
+void kexFacetNormals(KEXmodel *model);
+void kexVertexNormals(KEXmodel *model, GLfloat angle);
+void kexLinearTexture(KEXmodel *model);
+void kexSpheremapTexture(KEXmodel *model);
+void kexWeld(KEXmodel *model, GLfloat epsilon);
+KEXmodel *kexReadSAB(char *filename);
+int kexWriteSAB(KEXmodel *model, char *filename);
+KEXmodel *kexReadPOF(char *filename);
+int kexWritePOF(KEXmodel *model, char *filename);

@@ -1,0 +1,185 @@
+/*
+ * kex.h --
+ *
+ *	The model library: polygon models as shared vertex, normal and
+ *	texture-coordinate arrays with indexed triangles sorted into named
+ *	groups that carry materials.  Other extensions may include this
+ *	header and call the library natively; every function is also a Tcl
+ *	command of the same name in the ruvexutil package.
+ *
+ *	Conventions every function keeps:
+ *	  - vertex, normal, texture-coordinate and facet-normal arrays hold
+ *	    count + 1 entries; entry 0 is a zero placeholder and indices into
+ *	    them are 1-based (0 names no entry).  Triangle indices and
+ *	    material indices are 0-based.
+ *	  - records and arrays are allocated with calloc and freed with free.
+ *	  - a null model is accepted everywhere and changes nothing.
+ *	  - no function ends the process; failures are written to the
+ *	    standard streams, prefixed with the function's name and "()".
+ */
+
+#ifndef RUVEX_KEX_H
+#define RUVEX_KEX_H
+
+#include <stddef.h>
+#include <GL/gl.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Mode bits shared by drawing and OBJ writing. */
+enum {
+    KEX_NONE = 0,      /* vertices only */
+    KEX_FLAT = 1,      /* facet normals */
+    KEX_SMOOTH = 2,    /* vertex normals */
+    KEX_TEXTURE = 4,   /* texture coordinates */
+    KEX_COLOR = 8,     /* the material's diffuse colour per group */
+    KEX_MATERIAL = 16, /* materials */
+    KEX_LINE = 32      /* triangles as closed line loops (drawing only) */
+};
+
+typedef struct _KEXmaterial {
+    char *name;           /* owned */
+    GLfloat diffuse[4];   /* red, green, blue, alpha */
+    GLfloat ambient[4];
+    GLfloat specular[4];
+    GLfloat emmissive[4]; /* read and used nowhere */
+    GLfloat shininess;    /* OpenGL's scale, 0 to 128 */
+} KEXmaterial;
+
+typedef struct _KEXtriangle {
+    GLuint vindices[3]; /* 1-based corner vertices */
+    GLuint nindices[3]; /* 1-based corner normals, 0 for none */
+    GLuint tindices[3]; /* 1-based corner texture coordinates, 0 for none */
+    GLuint findex;      /* 1-based facet normal, 0 for none */
+} KEXtriangle;
+
+typedef struct _KEXgroup {
+    char *name;               /* owned */
+    GLuint numtriangles;
+    GLuint *triangles;        /* 0-based indices into the model's triangles */
+    GLuint material;          /* 0-based index into the model's materials */
+    struct _KEXgroup *next;
+} KEXgroup;
+
+typedef struct _KEXmodel {
+    char *pathname;   /* owned */
+    char *mtllibname; /* owned; null when the file names no library */
+    GLuint numvertices;
+    GLfloat *vertices;   /* 3 × (numvertices + 1) */
+    GLuint numnormals;
+    GLfloat *normals;    /* 3 × (numnormals + 1), or null */
+    GLuint numtexcoords;
+    GLfloat *texcoords;  /* 2 × (numtexcoords + 1), or null */
+    GLuint numfacetnorms;
+    GLfloat *facetnorms; /* 3 × (numfacetnorms + 1), or null */
+    GLuint numtriangles;
+    KEXtriangle *triangles;
+    GLuint nummaterials;
+    KEXmaterial *materials; /* material 0 is "default"; null without a library */
+    GLuint numgroups;
+    KEXgroup *groups;    /* newest first; "default" last */
+    GLfloat position[3]; /* kept for scripts; the library never reads it */
+} KEXmodel;
+
+/* --- records and editing --------------------------------------------- */
+
+/* A zero-filled model owning a copy of pathname (NULL gives none), or
+ * NULL when memory runs out.  No group is created. */
+KEXmodel *kexNewModel(const char *pathname);
+
+/* Free the model and everything it owns.  kexDelete is the same. */
+void kexDeleteModel(KEXmodel *model);
+void kexDelete(KEXmodel *model);
+
+/* The first group named name exactly, or NULL. */
+KEXgroup *kexFindGroup(KEXmodel *model, char *name);
+
+/* The group named name, created empty at the head of the list if new. */
+KEXgroup *kexAddGroup(KEXmodel *model, char *name);
+
+/* Extent (maximum − minimum) of the vertices per axis into
+ * dimensions[0..2]; left unchanged for a model without vertices. */
+void kexDimensions(KEXmodel *model, GLfloat *dimensions);
+
+/* Centre the vertices on the origin and scale them so the largest extent
+ * becomes 2; returns the scale (1 without vertices or without extent). */
+GLfloat kexUnitize(KEXmodel *model);
+
+/* Multiply every vertex coordinate by scale. */
+void kexScale(KEXmodel *model, GLfloat scale);
+
+/* Reverse every triangle's corner order and negate all normals. */
+void kexReverseWinding(KEXmodel *model);
+
+/* Whether the array of that kind is set (the count is not consulted). */
+int kexHaveFacetNormals(KEXmodel *model);
+int kexHaveVertexNormals(KEXmodel *model);
+int kexHaveTexCoords(KEXmodel *model);
+int kexHaveMaterials(KEXmodel *model);
+
+/* Scale the three floats at v to unit length (no guard for zero). */
+void kexNormalize(GLfloat *v);
+
+/* A new heap string: path cut after its last '/', or "" without one. */
+char *kexDirName(const char *path);
+
+/* --- OBJ and MTL ------------------------------------------------------ */
+
+/* Read a Wavefront OBJ file and the MTL library it names (found next to
+ * it).  Returns a new model, or NULL after writing why to stdout/stderr
+ * (unreadable file, unknown v keyword, an index outside its array, a face
+ * of fewer than three corners). */
+KEXmodel *kexReadOBJ(char *filename);
+
+/* Status of the writers. */
+enum {
+    KEX_WRITE_OK = 0,
+    KEX_WRITE_OBJ_FAILED = 1, /* the OBJ file could not be opened */
+    KEX_WRITE_MTL_FAILED = 2  /* the material library could not be opened */
+};
+
+/* Write the model as OBJ (and, with KEX_MATERIAL, its library next to
+ * it).  Returns KEX_WRITE_OK, or a failure status after writing the
+ * message to stderr. */
+int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode);
+
+/* --- drawing ---------------------------------------------------------- */
+
+void kexDraw(KEXmodel *model, GLuint mode);
+GLuint kexList(KEXmodel *model, GLuint mode);
+
+/* --- normals, texture coordinates and welding --------------------------- */
+
+/* One unit normal per triangle (zero for a degenerate one). */
+void kexFacetNormals(KEXmodel *model);
+
+/* Smoothed vertex normals: facets within angle degrees of each vertex's
+ * reference facet share one averaged normal.  Computes facet normals
+ * first when the model has none.  Linear in the number of corners. */
+void kexVertexNormals(KEXmodel *model, GLfloat angle);
+
+/* Texture coordinates by projecting the vertices onto the x-z plane. */
+void kexLinearTexture(KEXmodel *model);
+
+/* Texture coordinates from the vertex normals by a spherical mapping;
+ * refused with a message when the model has no normals. */
+void kexSpheremapTexture(KEXmodel *model);
+
+/* Merge vertices closer than epsilon on every axis into the
+ * lowest-numbered earlier one.  About linear time for ordinary meshes. */
+void kexWeld(KEXmodel *model, GLfloat epsilon);
+
+/* --- SAB and POF ------------------------------------------------------- */
+
+KEXmodel *kexReadSAB(char *filename);
+int kexWriteSAB(KEXmodel *model, char *filename);
+KEXmodel *kexReadPOF(char *filename);
+int kexWritePOF(KEXmodel *model, char *filename);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RUVEX_KEX_H */

@@ -1,0 +1,481 @@
+/*
+ * normals.cpp --
+ *
+ *	Facet and vertex normals, the two texture-coordinate mappings and
+ *	vertex welding.  Each operation that makes an array frees the one it
+ *	replaces and sets the count and the pointer together.  Indices held
+ *	by the triangles are checked before they are followed: a script can
+ *	set them to anything through the record commands.
+ */
+
+#include "kex.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+/* The vertex at a 1-based index, or null when the index names none. */
+inline const GLfloat *vertexAt(const KEXmodel *model, GLuint index)
+{
+    return model->vertices != nullptr && index >= 1 && index <= model->numvertices
+        ? &model->vertices[3 * size_t(index)] : nullptr;
+}
+
+/* A facet normal's three floats; the zero placeholder for a bad index. */
+inline const GLfloat *facetOf(const KEXmodel *model, const KEXtriangle *t)
+{
+    GLuint f = t->findex <= model->numfacetnorms ? t->findex : 0;
+    return &model->facetnorms[3 * size_t(f)];
+}
+
+/* Apply fn(triangle) to each triangle of the groups, in list order. */
+template <typename Fn>
+void eachGroupTriangle(KEXmodel *model, Fn fn)
+{
+    for (KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        for (GLuint i = 0; group->triangles != nullptr && i < group->numtriangles; i++) {
+            GLuint t = group->triangles[i];
+            if (model->triangles != nullptr && t < model->numtriangles) {
+                fn(&model->triangles[t]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void kexFacetNormals(KEXmodel *model)
+{
+    if (model == nullptr || (model->triangles == nullptr && model->numtriangles != 0)) {
+        return;
+    }
+    GLfloat *normals = static_cast<GLfloat *>(calloc(3 * (size_t(model->numtriangles) + 1), sizeof(GLfloat)));
+    if (normals == nullptr) {
+        return;
+    }
+    free(model->facetnorms);
+    model->facetnorms = normals;
+    model->numfacetnorms = model->numtriangles;
+
+    for (GLuint t = 0; t < model->numtriangles; t++) {
+        KEXtriangle *tri = &model->triangles[t];
+        GLfloat *n = &normals[3 * (size_t(t) + 1)];
+        tri->findex = t + 1;
+        const GLfloat *p0 = vertexAt(model, tri->vindices[0]);
+        const GLfloat *p1 = vertexAt(model, tri->vindices[1]);
+        const GLfloat *p2 = vertexAt(model, tri->vindices[2]);
+        if (p0 == nullptr || p1 == nullptr || p2 == nullptr) {
+            continue;
+        }
+        GLfloat u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        GLfloat w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+        n[0] = u[1] * w[2] - u[2] * w[1];
+        n[1] = u[2] * w[0] - u[0] * w[2];
+        n[2] = u[0] * w[1] - u[1] * w[0];
+        /* A degenerate triangle keeps the zero normal. */
+        kexNormalize(n);
+    }
+}
+
+void kexVertexNormals(KEXmodel *model, GLfloat angle)
+{
+    if (model == nullptr || (model->triangles == nullptr && model->numtriangles != 0)) {
+        return;
+    }
+    if (model->facetnorms == nullptr) {
+        kexFacetNormals(model);
+        if (model->facetnorms == nullptr) {
+            return;
+        }
+    }
+    const GLfloat threshold = static_cast<GLfloat>(cos(angle * 3.141592653589793 / 180.0));
+    const GLuint numvertices = model->numvertices;
+    const GLuint numtriangles = model->numtriangles;
+
+    /*
+     * The corners that use each vertex, as one flat array: vertex i's run
+     * starts at first[i] and lists the newest corner first, the order in
+     * which putting each corner at the head of a list would leave them.
+     */
+    std::vector<GLuint> first(size_t(numvertices) + 2, 0);
+    for (GLuint t = 0; t < numtriangles; t++) {
+        for (int c = 0; c < 3; c++) {
+            GLuint v = model->triangles[t].vindices[c];
+            if (v >= 1 && v <= numvertices) {
+                first[v + 1]++;
+            }
+        }
+    }
+    for (size_t i = 1; i < first.size(); i++) {
+        first[i] += first[i - 1];
+    }
+    std::vector<GLuint> corners(first[numvertices + 1]);
+    std::vector<GLuint> fillAt(first.begin() + 1, first.end());
+    for (GLuint t = 0; t < numtriangles; t++) {
+        for (int c = 0; c < 3; c++) {
+            GLuint v = model->triangles[t].vindices[c];
+            if (v >= 1 && v <= numvertices) {
+                corners[--fillAt[v]] = t;
+            }
+        }
+    }
+    fillAt.clear();
+    fillAt.shrink_to_fit();
+
+    GLfloat *work = static_cast<GLfloat *>(calloc(3 * (3 * size_t(numtriangles) + 1), sizeof(GLfloat)));
+    if (work == nullptr) {
+        return;
+    }
+    std::vector<unsigned char> averaged;
+    GLuint k = 1;
+
+    for (GLuint i = 1; i <= numvertices; i++) {
+        const GLuint begin = first[i], end = first[i + 1];
+        if (begin == end) {
+            fprintf(stderr, "kexVertexNormals(): vertex w/o a triangle\n");
+            continue;
+        }
+        const GLfloat *reference = facetOf(model, &model->triangles[corners[begin]]);
+        GLfloat sum[3] = {0.0f, 0.0f, 0.0f};
+        bool any = false;
+        averaged.assign(end - begin, 0);
+        for (GLuint j = begin; j < end; j++) {
+            const GLfloat *f = facetOf(model, &model->triangles[corners[j]]);
+            GLfloat dot = f[0] * reference[0] + f[1] * reference[1] + f[2] * reference[2];
+            if (dot > threshold) {
+                averaged[j - begin] = 1;
+                sum[0] += f[0];
+                sum[1] += f[1];
+                sum[2] += f[2];
+                any = true;
+            }
+        }
+        GLuint shared = 0;
+        if (any) {
+            kexNormalize(sum);
+            memcpy(&work[3 * size_t(k)], sum, sizeof(sum));
+            shared = k++;
+        }
+        for (GLuint j = begin; j < end; j++) {
+            KEXtriangle *tri = &model->triangles[corners[j]];
+            GLuint index;
+            if (averaged[j - begin]) {
+                index = shared;
+            } else if (j > begin && corners[j - 1] == corners[j]) {
+                /* The same triangle at another corner: it has its copy. */
+                continue;
+            } else {
+                memcpy(&work[3 * size_t(k)], facetOf(model, tri), 3 * sizeof(GLfloat));
+                index = k++;
+            }
+            /* Every corner of the triangle that uses vertex i. */
+            for (int c = 0; c < 3; c++) {
+                if (tri->vindices[c] == i) {
+                    tri->nindices[c] = index;
+                }
+            }
+        }
+    }
+
+    GLfloat *normals = static_cast<GLfloat *>(realloc(work, 3 * size_t(k) * sizeof(GLfloat)));
+    free(model->normals);
+    model->normals = normals != nullptr ? normals : work;
+    model->numnormals = k - 1;
+}
+
+void kexLinearTexture(KEXmodel *model)
+{
+    if (model == nullptr) {
+        return;
+    }
+    GLfloat *texcoords = static_cast<GLfloat *>(calloc(2 * (size_t(model->numvertices) + 1), sizeof(GLfloat)));
+    if (texcoords == nullptr) {
+        return;
+    }
+    free(model->texcoords);
+    model->texcoords = texcoords;
+    model->numtexcoords = model->numvertices;
+
+    GLfloat dimensions[3] = {0.0f, 0.0f, 0.0f};
+    kexDimensions(model, dimensions);
+    GLfloat largest = fabsf(dimensions[0]);
+    if (fabsf(dimensions[1]) > largest) {
+        largest = fabsf(dimensions[1]);
+    }
+    if (fabsf(dimensions[2]) > largest) {
+        largest = fabsf(dimensions[2]);
+    }
+    /* A model without extent is mapped unscaled rather than by 2 / 0. */
+    GLfloat scale = largest > 0.0f ? 2.0f / largest : 1.0f;
+
+    for (GLuint i = 1; model->vertices != nullptr && i <= model->numvertices; i++) {
+        const GLfloat *v = &model->vertices[3 * size_t(i)];
+        texcoords[2 * size_t(i)] = (scale * v[0] + 1.0f) / 2.0f;
+        texcoords[2 * size_t(i) + 1] = (scale * v[2] + 1.0f) / 2.0f;
+    }
+    eachGroupTriangle(model, [](KEXtriangle *t) {
+        for (int c = 0; c < 3; c++) {
+            t->tindices[c] = t->vindices[c];
+        }
+    });
+}
+
+void kexSpheremapTexture(KEXmodel *model)
+{
+    if (model == nullptr) {
+        return;
+    }
+    if (model->normals == nullptr) {
+        fprintf(stderr, "kexSpheremapTexture() failed: no normals defined.\n");
+        return;
+    }
+    GLfloat *texcoords = static_cast<GLfloat *>(calloc(2 * (size_t(model->numnormals) + 1), sizeof(GLfloat)));
+    if (texcoords == nullptr) {
+        return;
+    }
+    free(model->texcoords);
+    model->texcoords = texcoords;
+    model->numtexcoords = model->numnormals;
+
+    const double pi = 3.14159265;
+    for (GLuint i = 1; i <= model->numnormals; i++) {
+        const GLfloat *n = &model->normals[3 * size_t(i)];
+        GLfloat z = n[0], y = n[1], x = n[2];
+        GLfloat r = sqrtf(x * x + y * y);
+        GLfloat rho = sqrtf(r * r + z * z);
+        GLfloat theta, phi;
+        if (r == 0.0f) {
+            theta = 0.0f;
+            phi = 0.0f;
+        } else {
+            phi = z == 0.0f ? static_cast<GLfloat>(pi / 2.0) : acosf(z / rho);
+            theta = y == 0.0f ? static_cast<GLfloat>(pi / 2.0)
+                              : static_cast<GLfloat>(asin(static_cast<double>(y / r)) + pi / 2.0);
+        }
+        texcoords[2 * size_t(i)] = static_cast<GLfloat>(theta / pi);
+        texcoords[2 * size_t(i) + 1] = static_cast<GLfloat>(phi / pi);
+    }
+    eachGroupTriangle(model, [](KEXtriangle *t) {
+        for (int c = 0; c < 3; c++) {
+            t->tindices[c] = t->nindices[c];
+        }
+    });
+}
+
+namespace {
+
+/*
+ * The grid of kept vertices for welding: cells of size epsilon, each a
+ * list of the kept vertices in it (newest first) in an open-addressing
+ * table.  Two vertices closer than epsilon on every axis lie in the same
+ * or neighbouring cells, so a vertex is compared only with the kept
+ * vertices of the cells around it.
+ */
+struct CellKey {
+    int32_t x, y, z;
+    bool operator==(const CellKey &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+class WeldGrid {
+public:
+    WeldGrid(size_t expected, GLfloat epsilon) : eps(epsilon)
+    {
+        size_t size = 16;
+        while (size < 2 * expected) {
+            size *= 2;
+        }
+        mask = size - 1;
+        keys.resize(size);
+        heads.assign(size, 0);
+    }
+
+    /* The cell range along one axis that can hold a match for c. */
+    void span(GLfloat c, int32_t &lo, int32_t &hi) const
+    {
+        /* A margin past the exact bounds absorbs the division's rounding. */
+        double q = static_cast<double>(c) / eps;
+        double margin = 1e-9 * (fabs(q) + 1.0);
+        lo = clampCell(floor(q - 1.0 - margin));
+        hi = clampCell(floor(q + 1.0 + margin));
+    }
+
+    int32_t cellOf(GLfloat c) const { return clampCell(floor(static_cast<double>(c) / eps)); }
+
+    /* Head of the list of a cell (0 for none), or where to insert it. */
+    size_t slot(const CellKey &key) const
+    {
+        uint64_t h = (uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ULL)
+            ^ (uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4FULL)
+            ^ (uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ULL);
+        size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
+        while (heads[i] != 0 && !(keys[i] == key)) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+
+    GLuint head(const CellKey &key) const { return heads[slot(key)]; }
+
+    /* Put kept vertex k at the head of its cell; returns the old head. */
+    GLuint push(const CellKey &key, GLuint k)
+    {
+        size_t i = slot(key);
+        GLuint old = heads[i];
+        keys[i] = key;
+        heads[i] = k;
+        return old;
+    }
+
+private:
+    static int32_t clampCell(double cell)
+    {
+        /* Far cells merge at the edge: fewer cells, never a lost match. */
+        if (!(cell > -2147483000.0)) {
+            return -2147483000;
+        }
+        if (cell > 2147483000.0) {
+            return 2147483000;
+        }
+        return static_cast<int32_t>(cell);
+    }
+
+    GLfloat eps;
+    size_t mask;
+    std::vector<CellKey> keys;
+    std::vector<GLuint> heads;
+};
+
+/* Exact positions already seen and where they went, for duplicates. */
+class ExactTable {
+public:
+    explicit ExactTable(size_t expected)
+    {
+        size_t size = 16;
+        while (size < 2 * expected) {
+            size *= 2;
+        }
+        mask = size - 1;
+        entries.resize(size);
+    }
+
+    /* The mapping of an earlier vertex with exactly these bits, or 0. */
+    GLuint *find(const GLfloat *v)
+    {
+        uint32_t bits[3];
+        memcpy(bits, v, sizeof(bits));
+        uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL)
+            ^ (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+        size_t i = static_cast<size_t>(h ^ (h >> 31)) & mask;
+        while (entries[i].target != 0) {
+            if (memcmp(entries[i].bits, bits, sizeof(bits)) == 0) {
+                return &entries[i].target;
+            }
+            i = (i + 1) & mask;
+        }
+        memcpy(entries[i].bits, bits, sizeof(bits));
+        return &entries[i].target;
+    }
+
+private:
+    struct Entry {
+        uint32_t bits[3];
+        GLuint target;
+    };
+    size_t mask;
+    std::vector<Entry> entries;
+};
+
+}  // namespace
+
+void kexWeld(KEXmodel *model, GLfloat epsilon)
+{
+    if (model == nullptr || model->vertices == nullptr) {
+        return;
+    }
+    const GLuint numvertices = model->numvertices;
+    const GLfloat *vertices = model->vertices;
+    GLfloat *kept = static_cast<GLfloat *>(calloc(3 * (size_t(numvertices) + 1), sizeof(GLfloat)));
+    if (kept == nullptr) {
+        return;
+    }
+    std::vector<GLuint> map(size_t(numvertices) + 1, 0);
+    GLuint numkept = 0;
+
+    if (!(epsilon > 0.0f)) {
+        /* No difference is below epsilon: every vertex is kept. */
+        memcpy(kept, vertices, 3 * (size_t(numvertices) + 1) * sizeof(GLfloat));
+        for (GLuint i = 1; i <= numvertices; i++) {
+            map[i] = i;
+        }
+        numkept = numvertices;
+    } else {
+        WeldGrid grid(numvertices, epsilon);
+        ExactTable exact(numvertices);
+        std::vector<GLuint> next(size_t(numvertices) + 1, 0);
+
+        for (GLuint i = 1; i <= numvertices; i++) {
+            const GLfloat *v = &vertices[3 * size_t(i)];
+            bool finite = isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
+            GLuint *same = finite ? exact.find(v) : nullptr;
+            if (same != nullptr && *same != 0) {
+                /* An earlier vertex at exactly this place: the kept vertex
+                 * it found is still the lowest-numbered one in reach. */
+                map[i] = *same;
+                continue;
+            }
+            GLuint found = 0;
+            if (finite) {
+                int32_t lo[3], hi[3];
+                for (int a = 0; a < 3; a++) {
+                    grid.span(v[a], lo[a], hi[a]);
+                }
+                for (int32_t x = lo[0]; x <= hi[0]; x++) {
+                    for (int32_t y = lo[1]; y <= hi[1]; y++) {
+                        for (int32_t z = lo[2]; z <= hi[2]; z++) {
+                            for (GLuint j = grid.head(CellKey{x, y, z}); j != 0; j = next[j]) {
+                                if (found != 0 && j > found) {
+                                    continue;
+                                }
+                                const GLfloat *w = &kept[3 * size_t(j)];
+                                if (fabsf(v[0] - w[0]) < epsilon && fabsf(v[1] - w[1]) < epsilon
+                                        && fabsf(v[2] - w[2]) < epsilon) {
+                                    found = j;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            if (found == 0) {
+                found = ++numkept;
+                memcpy(&kept[3 * size_t(found)], v, 3 * sizeof(GLfloat));
+                if (finite) {
+                    CellKey key{grid.cellOf(v[0]), grid.cellOf(v[1]), grid.cellOf(v[2])};
+                    next[found] = grid.push(key, found);
+                }
+            }
+            map[i] = found;
+            if (same != nullptr) {
+                *same = found;
+            }
+        }
+    }
+
+    for (GLuint t = 0; model->triangles != nullptr && t < model->numtriangles; t++) {
+        for (int c = 0; c < 3; c++) {
+            GLuint &index = model->triangles[t].vindices[c];
+            if (index <= numvertices) {
+                index = map[index];
+            }
+        }
+    }
+    GLfloat *shrunk = static_cast<GLfloat *>(realloc(kept, 3 * (size_t(numkept) + 1) * sizeof(GLfloat)));
+    free(model->vertices);
+    model->vertices = shrunk != nullptr ? shrunk : kept;
+    model->numvertices = numkept;
+}

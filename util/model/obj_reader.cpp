@@ -1,0 +1,1000 @@
+/*
+ * obj_reader.cpp --
+ *
+ *	The Wavefront OBJ and MTL reader.  Two passes over the file: the
+ *	first counts every kind of entry and reads the material library, the
+ *	second fills arrays allocated once at their final size.
+ *
+ *	The file is read in large blocks by our own scanner, which keeps the
+ *	rules of formatted input that decide what a file means: a word is a
+ *	run of non-blank characters, numbers skip blanks and line ends before
+ *	them, a float is what "%f" reads and an integer what "%d" reads.  The
+ *	scanner always holds the whole current line, so words and numbers
+ *	never straddle a block boundary; lines of any length are held whole.
+ *
+ *	Nothing read from the file is trusted: every face index is resolved
+ *	and checked before it is stored, and the second pass never writes
+ *	beyond what the first pass counted.
+ */
+
+#include "obj_reader.h"
+
+#include <charconv>
+#include <limits.h>
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+
+namespace {
+
+const size_t defaultBlockSize = size_t(1) << 22;
+
+/* isspace() of the C locale. */
+inline bool isBlank(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/*
+ * "%d" at p in [p, end): an optional sign and decimal digits.  Out of
+ * range saturates as strtol does and the store truncates to int, as the
+ * C library's scan does.  Returns the characters read, 0 when none.
+ */
+size_t intIn(const char *p, const char *end, int *value)
+{
+    const char *q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        q++;
+    }
+    if (q >= end || *q < '0' || *q > '9') {
+        return 0;
+    }
+    const unsigned long long limit = negative ? 1ULL << 63 : (1ULL << 63) - 1;
+    unsigned long long magnitude = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; q++) {
+        unsigned digit = static_cast<unsigned>(*q - '0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    long result = negative ? (magnitude == 0 ? 0 : -static_cast<long>(magnitude - 1) - 1)
+                           : static_cast<long>(magnitude);
+    *value = static_cast<int>(result);
+    return static_cast<size_t>(q - p);
+}
+
+/*
+ * Reads one file block by block.  Invariant outside a scan: when lineEnd
+ * is set and cur <= lineEnd, the buffer holds the current line up to its
+ * newline (lineEnd), or up to the end of the file (lineEnd == lim).
+ */
+class Scanner {
+public:
+    explicit Scanner(size_t blockSize) : block(blockSize != 0 ? blockSize : 1) {}
+    ~Scanner()
+    {
+        if (fp != nullptr) {
+            fclose(fp);
+        }
+        free(buf);
+        if (cLocale != nullptr) {
+            freelocale(cLocale);
+        }
+    }
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
+
+    bool open(const char *path)
+    {
+        fp = fopen(path, "rb");
+        if (fp == nullptr) {
+            return false;
+        }
+        cap = block;
+        buf = static_cast<char *>(malloc(cap));
+        if (buf == nullptr) {
+            return false;
+        }
+        reset();
+        return true;
+    }
+
+    bool rewind()
+    {
+        if (fseek(fp, 0, SEEK_SET) != 0) {
+            return false;
+        }
+        clearerr(fp);
+        reset();
+        return true;
+    }
+
+    /* A read error (a directory, a failing device) or memory exhausted. */
+    bool failed() const { return broken; }
+
+    /* File offset of the start of the last word. */
+    unsigned long long wordOffset() const { return lastWord; }
+
+    /* The next word ("%s"); false at the end of the file. */
+    bool word(const char *&start, size_t &length)
+    {
+        skipBlanks();
+        if (cur >= lim) {
+            return false;
+        }
+        start = cur;
+        lastWord = base + static_cast<unsigned long long>(cur - buf);
+        while (cur < lim && !isBlank(static_cast<unsigned char>(*cur))) {
+            cur++;
+        }
+        length = static_cast<size_t>(cur - start);
+        return true;
+    }
+
+    /* The rest of the current line, its newline included if it has one. */
+    void restOfLine(const char *&start, size_t &length)
+    {
+        holdLine();
+        const char *end = lineEnd < lim ? lineEnd + 1 : lim;
+        start = cur;
+        length = static_cast<size_t>(end - cur);
+        cur = const_cast<char *>(end);
+    }
+
+    void skipLine()
+    {
+        const char *start;
+        size_t length;
+        restOfLine(start, length);
+    }
+
+    /* The first word of the rest of the line; the whole rest is consumed. */
+    std::string firstWordOfLine()
+    {
+        const char *start;
+        size_t length;
+        restOfLine(start, length);
+        const char *end = start + length;
+        while (start < end && isBlank(static_cast<unsigned char>(*start))) {
+            start++;
+        }
+        const char *stop = start;
+        while (stop < end && !isBlank(static_cast<unsigned char>(*stop))) {
+            stop++;
+        }
+        return std::string(start, stop);
+    }
+
+    /* "%f": 1 when a number was read into *value, else 0. */
+    int scanFloat(GLfloat *value)
+    {
+        skipBlanks();
+        const char *p = cur;
+        const char *end = lineEnd < lim ? lineEnd : lim;
+        if (p >= end) {
+            return 0;
+        }
+        /* Plain decimals take the fast, correctly rounded path; a leading
+         * '+', hexadecimal, inf/nan and out-of-range values take strtof's. */
+        const char *digits = *p == '-' ? p + 1 : p;
+        bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.')
+            && !(digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'));
+        if (plain) {
+            float v;
+            std::from_chars_result r = std::from_chars(p, end, v);
+            if (r.ec == std::errc()) {
+                *value = v;
+                cur = const_cast<char *>(r.ptr);
+                return 1;
+            }
+            if (r.ec == std::errc::invalid_argument) {
+                return 0;
+            }
+        }
+        const char *stop = p;
+        while (stop < end && !isBlank(static_cast<unsigned char>(*stop))) {
+            stop++;
+        }
+        std::string token(p, stop);
+        if (cLocale == nullptr) {
+            cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+            if (cLocale == nullptr) {
+                return 0;
+            }
+        }
+        char *after;
+        float v = strtof_l(token.c_str(), &after, cLocale);
+        if (after == token.c_str()) {
+            return 0;
+        }
+        *value = v;
+        cur += after - token.c_str();
+        return 1;
+    }
+
+    /* "%d": 1 when an integer was read into *value, else 0. */
+    int scanInt(int *value)
+    {
+        skipBlanks();
+        const char *end = lineEnd < lim ? lineEnd : lim;
+        size_t used = intIn(cur, end, value);
+        cur += used;
+        return used != 0;
+    }
+
+    /* A literal character of a format, matched without skipping blanks. */
+    bool literal(char c)
+    {
+        if (cur < lim && *cur == c) {
+            cur++;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void reset()
+    {
+        cur = lim = buf;
+        lineEnd = nullptr;
+        eof = false;
+        base = 0;
+    }
+
+    /* Keep [cur, lim), read more after it; false when nothing more came. */
+    bool fill()
+    {
+        if (eof || broken) {
+            return false;
+        }
+        size_t keep = static_cast<size_t>(lim - cur);
+        if (cur != buf) {
+            memmove(buf, cur, keep);
+            base += static_cast<unsigned long long>(cur - buf);
+        }
+        if (cap - keep < block) {
+            /* A line longer than the buffer: hold it whole. */
+            size_t wanted = cap * 2 > keep + block ? cap * 2 : keep + block;
+            char *grown = static_cast<char *>(realloc(buf, wanted));
+            if (grown == nullptr) {
+                broken = true;
+                eof = true;
+                cur = buf;
+                lim = buf + keep;
+                lineEnd = nullptr;
+                return false;
+            }
+            buf = grown;
+            cap = wanted;
+        }
+        cur = buf;
+        lim = buf + keep;
+        lineEnd = nullptr;
+        size_t room = cap - keep;
+        size_t got = fread(lim, 1, room, fp);
+        lim += got;
+        if (got < room) {
+            eof = true;
+            if (ferror(fp)) {
+                broken = true;
+            }
+        }
+        return got != 0;
+    }
+
+    void findLineEnd()
+    {
+        size_t scanned = 0;
+        for (;;) {
+            size_t left = static_cast<size_t>(lim - cur) - scanned;
+            char *nl = left != 0 ? static_cast<char *>(memchr(cur + scanned, '\n', left)) : nullptr;
+            if (nl != nullptr) {
+                lineEnd = nl;
+                return;
+            }
+            scanned = static_cast<size_t>(lim - cur);
+            if (!fill()) {
+                lineEnd = lim;
+                return;
+            }
+        }
+    }
+
+    void holdLine()
+    {
+        if (lineEnd == nullptr || cur > lineEnd) {
+            findLineEnd();
+        }
+    }
+
+    void skipBlanks()
+    {
+        for (;;) {
+            while (cur < lim && isBlank(static_cast<unsigned char>(*cur))) {
+                cur++;
+            }
+            if (cur < lim || !fill()) {
+                break;
+            }
+        }
+        holdLine();
+    }
+
+    FILE *fp = nullptr;
+    char *buf = nullptr;
+    size_t cap = 0;
+    size_t block;
+    char *cur = nullptr;
+    char *lim = nullptr;
+    char *lineEnd = nullptr;
+    bool eof = false;
+    bool broken = false;
+    unsigned long long base = 0;
+    unsigned long long lastWord = 0;
+    locale_t cLocale = nullptr;
+};
+
+/* Line number (1-based) of a file offset, for messages only. */
+unsigned long lineOf(const char *path, unsigned long long offset)
+{
+    FILE *fp = fopen(path, "rb");
+    unsigned long line = 1;
+    char chunk[65536];
+
+    if (fp == nullptr) {
+        return 0;
+    }
+    while (offset > 0) {
+        size_t want = offset < sizeof(chunk) ? static_cast<size_t>(offset) : sizeof(chunk);
+        size_t got = fread(chunk, 1, want, fp);
+        if (got == 0) {
+            break;
+        }
+        for (size_t i = 0; i < got; i++) {
+            line += chunk[i] == '\n';
+        }
+        offset -= got;
+    }
+    fclose(fp);
+    return line;
+}
+
+/* The group name of a g line: the rest of the line without its line end. */
+std::string groupName(Scanner &s)
+{
+    const char *start;
+    size_t length;
+    s.restOfLine(start, length);
+    if (length > 0 && start[length - 1] == '\n') {
+        length--;
+    }
+    if (length > 0 && start[length - 1] == '\r') {
+        length--;
+    }
+    return std::string(start, length);
+}
+
+/* The second character of a keyword, as a C string would have it. */
+inline char secondOf(const char *word, size_t length)
+{
+    return length > 1 ? word[1] : '\0';
+}
+
+struct ModelGuard {
+    KEXmodel *model;
+    ~ModelGuard() { kexDeleteModel(model); }
+    KEXmodel *release()
+    {
+        KEXmodel *m = model;
+        model = nullptr;
+        return m;
+    }
+};
+
+void freeMaterials(KEXmodel *model)
+{
+    if (model->materials != nullptr) {
+        for (GLuint i = 0; i < model->nummaterials; i++) {
+            free(model->materials[i].name);
+        }
+        free(model->materials);
+    }
+    model->materials = nullptr;
+    model->nummaterials = 0;
+}
+
+char *copyOf(const std::string &text)
+{
+    char *copy = static_cast<char *>(malloc(text.size() + 1));
+    if (copy != nullptr) {
+        memcpy(copy, text.c_str(), text.size() + 1);
+    }
+    return copy;
+}
+
+void setMaterialDefaults(KEXmaterial *m)
+{
+    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    memcpy(m->diffuse, diffuse, sizeof(diffuse));
+    memcpy(m->ambient, ambient, sizeof(ambient));
+    memcpy(m->specular, specular, sizeof(specular));
+    m->shininess = 65.0f;
+}
+
+/*
+ * The material library named on an m line, found next to the model.  A
+ * library that cannot be read leaves the model without materials.
+ */
+void readMTL(KEXmodel *model, const std::string &name, size_t blockSize)
+{
+    free(model->mtllibname);
+    model->mtllibname = copyOf(name);
+    freeMaterials(model);
+
+    char *dir = kexDirName(model->pathname);
+    std::string path = std::string(dir != nullptr ? dir : "") + name;
+    free(dir);
+
+    Scanner s(blockSize);
+    bool readable = s.open(path.c_str());
+    const char *w;
+    size_t n;
+    GLuint count = 1;
+    while (readable && s.word(w, n)) {
+        if (w[0] == 'n' && count < 0xffffffffu) {
+            count++;
+        }
+        s.skipLine();
+    }
+    if (!readable || s.failed() || !s.rewind()) {
+        fprintf(stderr, "kexReadMTL() failed: can't open material file \"%s\".\n", path.c_str());
+        return;
+    }
+
+    KEXmaterial *materials = static_cast<KEXmaterial *>(calloc(count, sizeof(KEXmaterial)));
+    if (materials == nullptr) {
+        fprintf(stderr, "kexReadMTL() failed: out of memory reading \"%s\".\n", path.c_str());
+        return;
+    }
+    for (GLuint i = 0; i < count; i++) {
+        setMaterialDefaults(&materials[i]);
+    }
+    materials[0].name = copyOf("default");
+    model->materials = materials;
+    model->nummaterials = count;
+
+    GLuint current = 0, last = 0;
+    while (s.word(w, n)) {
+        KEXmaterial *m = &materials[current];
+        GLfloat value;
+        switch (w[0]) {
+        case 'n':
+            if (last + 1 >= count) {
+                /* Numbers run on into this line: it was not counted. */
+                s.skipLine();
+                break;
+            }
+            current = ++last;
+            free(materials[current].name);
+            materials[current].name = copyOf(s.firstWordOfLine());
+            break;
+        case 'N':
+            if (s.scanFloat(&value)) {
+                m->shininess = value;
+                m->shininess = static_cast<GLfloat>(m->shininess / 1000.0);
+                m->shininess = static_cast<GLfloat>(m->shininess * 128.0);
+            }
+            break;
+        case 'K': {
+            GLfloat *colour = nullptr;
+            switch (secondOf(w, n)) {
+            case 'd': colour = m->diffuse; break;
+            case 's': colour = m->specular; break;
+            case 'a': colour = m->ambient; break;
+            default: break;
+            }
+            if (colour == nullptr) {
+                s.skipLine();
+            } else if (s.scanFloat(&colour[0]) && s.scanFloat(&colour[1])) {
+                s.scanFloat(&colour[2]);
+            }
+            break;
+        }
+        default:
+            s.skipLine();
+            break;
+        }
+    }
+}
+
+enum FaceForm { FORM_V, FORM_VT, FORM_VTN, FORM_VN };
+
+struct Ref {
+    int v, t, n;
+};
+
+/* Scan "%d/%d/%d" (or a prefix of it, by slashes) in a word. */
+int scanWord(const char *p, const char *end, int *values, int wanted, bool doubleSlash)
+{
+    int items = 0;
+    for (int k = 0; k < wanted; k++) {
+        if (k > 0) {
+            int slashes = doubleSlash ? 2 : 1;
+            for (int i = 0; i < slashes; i++) {
+                if (p >= end || *p != '/') {
+                    return items;
+                }
+                p++;
+            }
+        }
+        size_t used = intIn(p, end, &values[k]);
+        if (used == 0) {
+            return items;
+        }
+        p += used;
+        items++;
+    }
+    return items;
+}
+
+/* The form of a face from its first reference, and that reference. */
+FaceForm classify(const char *word, size_t length, Ref &ref, int &items)
+{
+    const char *end = word + length;
+    int values[3] = {ref.v, ref.t, ref.n};
+
+    for (const char *p = word; p + 1 < end; p++) {
+        if (p[0] == '/' && p[1] == '/') {
+            int vn[2] = {ref.v, ref.n};
+            items = scanWord(word, end, vn, 2, true);
+            ref.v = vn[0];
+            ref.n = vn[1];
+            return FORM_VN;
+        }
+    }
+    int got = scanWord(word, end, values, 3, false);
+    if (got == 3) {
+        items = 3;
+        ref.v = values[0];
+        ref.t = values[1];
+        ref.n = values[2];
+        return FORM_VTN;
+    }
+    if (got == 2) {
+        items = 2;
+        ref.v = values[0];
+        ref.t = values[1];
+        return FORM_VT;
+    }
+    items = got;
+    if (got == 1) {
+        ref.v = values[0];
+    }
+    return FORM_V;
+}
+
+/* One further reference scanned from the file in the face's form. */
+int scanRef(Scanner &s, FaceForm form, Ref &ref)
+{
+    if (!s.scanInt(&ref.v)) {
+        return 0;
+    }
+    switch (form) {
+    case FORM_V:
+        return 1;
+    case FORM_VT:
+        if (!s.literal('/') || !s.scanInt(&ref.t)) {
+            return 1;
+        }
+        return 2;
+    case FORM_VTN:
+        if (!s.literal('/') || !s.scanInt(&ref.t)) {
+            return 1;
+        }
+        if (!s.literal('/') || !s.scanInt(&ref.n)) {
+            return 2;
+        }
+        return 3;
+    case FORM_VN:
+        if (!s.literal('/') || !s.literal('/') || !s.scanInt(&ref.n)) {
+            return 1;
+        }
+        return 2;
+    }
+    return 0;
+}
+
+/* An index as written, resolved against the entries read so far. */
+bool resolve(int written, GLuint readSoFar, GLuint total, GLuint *index)
+{
+    long long i = written;
+    if (i < 0) {
+        i += static_cast<long long>(readSoFar) + 1;
+    }
+    if (i <= 0 || i > static_cast<long long>(total)) {
+        return false;
+    }
+    *index = static_cast<GLuint>(i);
+    return true;
+}
+
+class Reader {
+public:
+    Reader(const char *filename, size_t blockSize)
+        : path(filename), block(blockSize), s(blockSize) {}
+
+    KEXmodel *read()
+    {
+        if (!s.open(path)) {
+            fprintf(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
+            return nullptr;
+        }
+        ModelGuard guard{kexNewModel(path)};
+        model = guard.model;
+        if (model == nullptr || !firstPass() || !allocate() || !secondPass()) {
+            return nullptr;
+        }
+        return guard.release();
+    }
+
+private:
+    bool firstPass()
+    {
+        KEXgroup *group = kexAddGroup(model, const_cast<char *>("default"));
+        unsigned long long vertices = 0, normals = 0, texcoords = 0, triangles = 0;
+        const char *w;
+        size_t n;
+
+        if (group == nullptr) {
+            return outOfMemory();
+        }
+        while (s.word(w, n)) {
+            switch (w[0]) {
+            case 'v':
+                switch (secondOf(w, n)) {
+                case '\0': vertices++; break;
+                case 'n': normals++; break;
+                case 't': texcoords++; break;
+                default: return unknownToken(w, n);
+                }
+                s.skipLine();
+                break;
+            case 'f': {
+                unsigned long long offset = s.wordOffset();
+                int refs = countFace();
+                if (refs < 3) {
+                    return fail(offset, "face with fewer than three vertices");
+                }
+                triangles += static_cast<unsigned>(refs - 2);
+                group->numtriangles += static_cast<GLuint>(refs - 2);
+                if (triangles > 0xfffffff0u) {
+                    return fail(offset, "too many triangles");
+                }
+                break;
+            }
+            case 'g': {
+                std::string name = groupName(s);
+                group = kexAddGroup(model, const_cast<char *>(name.c_str()));
+                if (group == nullptr) {
+                    return outOfMemory();
+                }
+                break;
+            }
+            case 'm':
+                readMTL(model, s.firstWordOfLine(), block);
+                break;
+            default:
+                s.skipLine();
+                break;
+            }
+        }
+        if (s.failed()) {
+            return cannotRead();
+        }
+        if (vertices > 0xfffffff0u || normals > 0xfffffff0u || texcoords > 0xfffffff0u) {
+            return fail(s.wordOffset(), "too many entries");
+        }
+        model->numvertices = static_cast<GLuint>(vertices);
+        model->numnormals = static_cast<GLuint>(normals);
+        model->numtexcoords = static_cast<GLuint>(texcoords);
+        model->numtriangles = static_cast<GLuint>(triangles);
+        return true;
+    }
+
+    /* The references of a face, scanned as the second pass will. */
+    int countFace()
+    {
+        const char *w;
+        size_t n;
+        Ref ref = {0, 0, 0};
+        int items = 0;
+        if (!s.word(w, n)) {
+            return 0;
+        }
+        FaceForm form = classify(w, n, ref, items);
+        if (items == 0 || !scanRef(s, form, ref) || !scanRef(s, form, ref)) {
+            return 0;
+        }
+        int refs = 3;
+        while (scanRef(s, form, ref) > 0) {
+            if (refs < 0x7fffffff) {
+                refs++;
+            }
+        }
+        return refs;
+    }
+
+    bool allocate()
+    {
+        model->vertices = static_cast<GLfloat *>(calloc(3 * (size_t(model->numvertices) + 1), sizeof(GLfloat)));
+        if (model->numnormals != 0) {
+            model->normals = static_cast<GLfloat *>(calloc(3 * (size_t(model->numnormals) + 1), sizeof(GLfloat)));
+        }
+        if (model->numtexcoords != 0) {
+            model->texcoords = static_cast<GLfloat *>(calloc(2 * (size_t(model->numtexcoords) + 1), sizeof(GLfloat)));
+        }
+        if (model->numtriangles != 0) {
+            model->triangles = static_cast<KEXtriangle *>(calloc(model->numtriangles, sizeof(KEXtriangle)));
+        }
+        if (model->vertices == nullptr || (model->numnormals != 0 && model->normals == nullptr)
+                || (model->numtexcoords != 0 && model->texcoords == nullptr)
+                || (model->numtriangles != 0 && model->triangles == nullptr)) {
+            return outOfMemory();
+        }
+        for (KEXgroup *g = model->groups; g != nullptr; g = g->next) {
+            capacity[g] = g->numtriangles;
+            if (g->numtriangles != 0) {
+                g->triangles = static_cast<GLuint *>(calloc(g->numtriangles, sizeof(GLuint)));
+                if (g->triangles == nullptr) {
+                    return outOfMemory();
+                }
+            }
+            g->numtriangles = 0;
+        }
+        if (!s.rewind()) {
+            return cannotRead();
+        }
+        return true;
+    }
+
+    bool secondPass()
+    {
+        group = kexFindGroup(model, const_cast<char *>("default"));
+        room = capacity[group];
+        GLuint material = 0;
+        const char *w;
+        size_t n;
+
+        while (s.word(w, n)) {
+            switch (w[0]) {
+            case 'v': {
+                GLfloat *entry;
+                switch (secondOf(w, n)) {
+                case '\0':
+                    if (vertices == model->numvertices) {
+                        return runOn();
+                    }
+                    entry = &model->vertices[3 * size_t(++vertices)];
+                    if (s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                        s.scanFloat(&entry[2]);
+                    }
+                    break;
+                case 'n':
+                    if (normals == model->numnormals) {
+                        return runOn();
+                    }
+                    entry = &model->normals[3 * size_t(++normals)];
+                    if (s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                        s.scanFloat(&entry[2]);
+                    }
+                    break;
+                case 't':
+                    if (texcoords == model->numtexcoords) {
+                        return runOn();
+                    }
+                    entry = &model->texcoords[2 * size_t(++texcoords)];
+                    if (s.scanFloat(&entry[0])) {
+                        s.scanFloat(&entry[1]);
+                    }
+                    break;
+                default:
+                    return unknownToken(w, n);
+                }
+                break;
+            }
+            case 'f':
+                if (!fillFace()) {
+                    return false;
+                }
+                break;
+            case 'g': {
+                std::string name = groupName(s);
+                KEXgroup *found = group != nullptr && strcmp(group->name, name.c_str()) == 0
+                    ? group : kexFindGroup(model, const_cast<char *>(name.c_str()));
+                if (found == nullptr) {
+                    return runOn();
+                }
+                group = found;
+                room = capacity[group];
+                group->material = material;
+                break;
+            }
+            case 'u':
+                material = findMaterial(s.firstWordOfLine());
+                group->material = material;
+                break;
+            default:
+                s.skipLine();
+                break;
+            }
+        }
+        if (s.failed()) {
+            return cannotRead();
+        }
+        if (vertices != model->numvertices || normals != model->numnormals
+                || texcoords != model->numtexcoords || triangle != model->numtriangles) {
+            return runOn();
+        }
+        return true;
+    }
+
+    GLuint findMaterial(const std::string &name)
+    {
+        for (GLuint i = 0; i < model->nummaterials; i++) {
+            const char *have = model->materials[i].name;
+            if (have != nullptr && strcmp(have, name.c_str()) == 0) {
+                return i;
+            }
+        }
+        printf("kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
+        return 0;
+    }
+
+    /* Store one corner, every index resolved and checked. */
+    bool corner(const Ref &ref, FaceForm form, GLuint out[3], unsigned long long offset)
+    {
+        if (!resolve(ref.v, vertices, model->numvertices, &out[0])) {
+            return badIndex(offset, "vertex", ref.v);
+        }
+        if (form == FORM_VT || form == FORM_VTN) {
+            if (!resolve(ref.t, texcoords, model->numtexcoords, &out[1])) {
+                return badIndex(offset, "texture coordinate", ref.t);
+            }
+        }
+        if (form == FORM_VN || form == FORM_VTN) {
+            if (!resolve(ref.n, normals, model->numnormals, &out[2])) {
+                return badIndex(offset, "normal", ref.n);
+            }
+        }
+        return true;
+    }
+
+    bool addTriangle(const GLuint c0[3], const GLuint c1[3], const GLuint c2[3], FaceForm form)
+    {
+        if (triangle == model->numtriangles || group->numtriangles == room) {
+            return runOn();
+        }
+        KEXtriangle *t = &model->triangles[triangle];
+        const GLuint *corners[3] = {c0, c1, c2};
+        for (int c = 0; c < 3; c++) {
+            t->vindices[c] = corners[c][0];
+            if (form == FORM_VT || form == FORM_VTN) {
+                t->tindices[c] = corners[c][1];
+            }
+            if (form == FORM_VN || form == FORM_VTN) {
+                t->nindices[c] = corners[c][2];
+            }
+        }
+        group->triangles[group->numtriangles++] = triangle++;
+        return true;
+    }
+
+    bool fillFace()
+    {
+        unsigned long long offset = s.wordOffset();
+        const char *w;
+        size_t n;
+        Ref ref = {0, 0, 0};
+        int items = 0;
+        GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+
+        if (!s.word(w, n)) {
+            return fail(offset, "face with fewer than three vertices");
+        }
+        FaceForm form = classify(w, n, ref, items);
+        if (items == 0) {
+            return fail(offset, "face with fewer than three vertices");
+        }
+        if (!corner(ref, form, c0, offset)) {
+            return false;
+        }
+        if (!scanRef(s, form, ref)) {
+            return fail(offset, "face with fewer than three vertices");
+        }
+        if (!corner(ref, form, c1, offset)) {
+            return false;
+        }
+        if (!scanRef(s, form, ref)) {
+            return fail(offset, "face with fewer than three vertices");
+        }
+        if (!corner(ref, form, c2, offset) || !addTriangle(c0, c1, c2, form)) {
+            return false;
+        }
+        while (scanRef(s, form, ref) > 0) {
+            memcpy(c1, c2, sizeof(c1));
+            if (!corner(ref, form, c2, offset) || !addTriangle(c0, c1, c2, form)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool badIndex(unsigned long long offset, const char *kind, int written)
+    {
+        fprintf(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s index %d out of range.\n", path,
+                lineOf(path, offset), kind, written);
+        return false;
+    }
+
+    bool fail(unsigned long long offset, const char *what)
+    {
+        fprintf(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s.\n", path, lineOf(path, offset), what);
+        return false;
+    }
+
+    /* The second pass met more than the first counted: a line's numbers
+     * ran on into the next line and swallowed part of it. */
+    bool runOn()
+    {
+        return fail(s.wordOffset(), "numbers run on from the line before");
+    }
+
+    bool unknownToken(const char *w, size_t n)
+    {
+        printf("kexFirstPass(): Unknown token \"%.*s\".\n", static_cast<int>(n), w);
+        return false;
+    }
+
+    bool cannotRead()
+    {
+        fprintf(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
+        return false;
+    }
+
+    bool outOfMemory()
+    {
+        fprintf(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", path);
+        return false;
+    }
+
+    const char *path;
+    size_t block;
+    Scanner s;
+    KEXmodel *model = nullptr;
+    std::unordered_map<const KEXgroup *, GLuint> capacity;
+    KEXgroup *group = nullptr;
+    GLuint room = 0;
+    GLuint vertices = 0, normals = 0, texcoords = 0, triangle = 0;
+};
+
+}  // namespace
+
+KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
+{
+    if (filename == nullptr) {
+        return nullptr;
+    }
+    Reader reader(filename, blockSize);
+    return reader.read();
+}
+
+KEXmodel *kexReadOBJ(char *filename)
+{
+    return kexReadOBJBlocks(filename, defaultBlockSize);
+}
