@@ -119,3 +119,11 @@ proc readFile {name} {
     close $f
     return $text
 }
+
+# Files of one test file go to a directory of its own, so that test files
+# run side by side do not share (or clean up) each other's files.
+proc privateTmpdir {name} {
+    set dir [file join [pwd] $name.files]
+    file mkdir $dir
+    ::tcltest::configure -tmpdir $dir
+}
