@@ -1,5 +1,29 @@
 /*
  * arcball.i --
  *
- *	The ArcBallStruct record and the arcball.
+ *	The ArcBallStruct record and the arcball.  The record's commands and
+ *	ruvexNewArcBall/ruvexDeleteArcBall all allocate with calloc and free
+ *	with free, so any maker pairs with any deleter.
  */
+
+%{
+#include "arcball.h"
+%}
+
+%ruvex_record(struct arcBallStruct, "ArcBallStruct *")
+
+typedef struct arcBallStruct {
+    float stVec[3];
+    float enVec[3];
+    float adjustWidth;
+    float adjustHeight;
+} ArcBallStruct;
+
+typedef struct arcBallStruct *ArcBall;
+
+/* The arcball functions ignore a NULL arcball; newRot may be NULL. */
+ArcBall ruvexNewArcBall(float newWidth, float newHeight);
+void ruvexDeleteArcBall(ArcBall b);
+void ruvexSetArcBallBounds(ArcBall b, float newWidth, float newHeight);
+void ruvexArcBallClick(ArcBall b, float mx, float my);
+void ruvexArcBallDrag(ArcBall b, float mx, float my, float *newRot);
