@@ -14,6 +14,7 @@
 #define PELM_H
 
 #include <tcl.h>
+#include <tk.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,7 +78,9 @@ void Pelm_PostRedisplay(Pelm *widget);
  * widget's -time interval, replacing an armed timer. */
 void Pelm_SetTimerFunc(Pelm *widget, Pelm_Callback *proc);
 
-/* Per-widget callbacks and data. */
+/* Per-widget callbacks and data. The create callback runs only while the
+ * widget is created, so setting it on a live widget changes nothing. */
+void Pelm_SetCreateFunc(Pelm *widget, Pelm_Callback *proc);
 void Pelm_SetDisplayFunc(Pelm *widget, Pelm_Callback *proc);
 void Pelm_SetReshapeFunc(Pelm *widget, Pelm_Callback *proc);
 void Pelm_SetDestroyFunc(Pelm *widget, Pelm_Callback *proc);
@@ -90,6 +93,67 @@ int Pelm_Width(const Pelm *widget);
 int Pelm_Height(const Pelm *widget);
 /* The widget's ident; NULL once the widget is being destroyed. */
 const char *Pelm_Ident(const Pelm *widget);
+/* The Tk window; NULL once the widget command is deleted. The handles of
+ * the window below are NULL, -1 and None then. */
+Tk_Window Pelm_TkWin(const Pelm *widget);
+Display *Pelm_Display(const Pelm *widget);
+Screen *Pelm_Screen(const Pelm *widget);
+int Pelm_ScreenNumber(const Pelm *widget);
+Colormap Pelm_Colormap(const Pelm *widget);
+
+/* Sets the buffer-swap interval of the widget's context (the -swapinterval
+ * option keeps its value). 1 if the context accepted it, 0 if not or when
+ * the server has no swap control. */
+int Pelm_SwapInterval(const Pelm *widget, int interval);
+
+/*
+ * Colour-index calls. They allocate, free and store nothing and never
+ * fail; misuse (RGBA mode; a private colormap for alloc and free, none for
+ * set) is reported on standard error. Pelm_AllocColor returns 0.
+ */
+unsigned long Pelm_AllocColor(const Pelm *widget, float red, float green,
+	float blue);
+void Pelm_FreeColor(const Pelm *widget, unsigned long pixel);
+void Pelm_SetColor(const Pelm *widget, unsigned long index, float red,
+	float green, float blue);
+
+/*
+ * Overlays are refused at configuration, so no overlay window exists:
+ * use-layer and show do nothing, hide and post-redisplay act only on an
+ * overlay window, exists reports the -overlay flag, mapped is 0, the
+ * transparent value 0, and overlay colour allocation gives -1 (all bits).
+ */
+void Pelm_UseLayer(Pelm *widget, int layer);
+void Pelm_ShowOverlay(Pelm *widget);
+void Pelm_HideOverlay(Pelm *widget);
+void Pelm_PostOverlayRedisplay(Pelm *widget);
+int Pelm_ExistsOverlay(const Pelm *widget);
+int Pelm_GetOverlayTransparentValue(const Pelm *widget);
+int Pelm_IsMappedOverlay(const Pelm *widget);
+unsigned long Pelm_AllocColorOverlay(const Pelm *widget, float red,
+	float green, float blue);
+void Pelm_FreeColorOverlay(const Pelm *widget, unsigned long pixel);
+
+/*
+ * Multiplies the current matrix by one eye's frustum: with s =
+ * (eyeDist - near) * (eyeOffset / eyeDist) in single precision,
+ * glFrustum(left + s, right + s, bottom, top, near, far), then a
+ * translation by -s along x. Call once per eye with opposite offsets.
+ */
+void Pelm_StereoFrustum(float left, float right, float bottom, float top,
+	float nearZ, float farZ, float eyeDist, float eyeOffset);
+
+/*
+ * Writes what the widget draws as an EPS file: calls redraw (may be NULL)
+ * with the widget, reads width x height pixels from the current context
+ * (RGB when inColor is non-zero, luminance otherwise; the pack state is
+ * restored afterwards) and writes header, one-bit preview, prolog and hex
+ * image. The caller has made the widget's context current. Returns 0 when
+ * written, 1 when no pixel buffer could be had or closing failed, 2 when
+ * the file cannot be opened (nothing is written then).
+ */
+int Pelm_DumpToEpsFile(const Pelm *widget, const char *fileName, int inColor,
+	Pelm_Callback *redraw);
 
 /*
  * Makes a bitmap font of 128 display lists in the current context, glyphs
