@@ -275,7 +275,8 @@ Pelm_CreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
 	    wants.accumAlphaSize = w->accumAlphaSize;
 	    wants.auxBuffers = w->auxBuffers;
 	    PelmBuildRequest(&wants, request);
-	    ok = PelmChooseFormat(w->display, screen, request, &format, &message);
+	    ok = PelmChooseFormat(w->display, screen, request,
+		    w->multisampleBuffers, w->multisampleSamples, &format, &message);
 	}
 	if (ok) {
 	    PelmContext *share = NULL;

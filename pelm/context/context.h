@@ -38,10 +38,13 @@ typedef struct PelmFormat {
 /* A rendering context, counted by the widgets that draw with it. */
 typedef struct PelmContext PelmContext;
 
-/* Chooses a format for a neutral request list (request.h). Returns 1, or 0
- * with *message set. */
+/* Chooses a format for a neutral request list (request.h). With
+ * sampleBuffers above 0 it asks for that many multisample buffers and
+ * samples, then for fewer samples, then for none. Returns 1, or 0 with
+ * *message set. */
 int PelmChooseFormat(Display *display, int screen, const int *request,
-	PelmFormat *format, const char **message);
+	int sampleBuffers, int samples, PelmFormat *format,
+	const char **message);
 
 /* Takes the platform handle given by -pixelformat (a GLX visual id) as the
  * format and reports whether it is RGBA, double-buffered and stereo.

@@ -110,43 +110,73 @@ CreateXWindow(Tk_Window tkwin, Window parent)
 	    Tk_Visual(tkwin), WINDOW_ATTRIBUTE_MASK, Tk_Attributes(tkwin));
 }
 
-} // namespace
-
-extern "C" {
-
-int
-PelmChooseFormat(Display *display, int screen, const int *request,
-	PelmFormat *format, const char **message)
+/* The visual glXChooseVisual gives for attribs, or NULL (XFree it). */
+XVisualInfo *
+ChooseVisual(Display *display, int screen, int *attribs, int wantRgba)
 {
-    int attribs[PELM_GLX_ATTRIBS_MAX];
-
-    if (!HaveGlx(display, NULL)) {
-	*message = PELM_MSG_CHOOSE;
-	return 0;
-    }
-    PelmGlxAttributes(request, attribs);
     XErrorTrap trap(display);
     XVisualInfo *info = glXChooseVisual(display, screen, attribs);
     if (trap.Finish() != 0 || info == NULL) {
 	if (info != NULL) {
 	    XFree(info);
 	}
-	*message = PELM_MSG_CHOOSE;
-	return 0;
+	return NULL;
     }
     /* Mesa answers a colour-index request with an RGBA visual when it has
      * no colour-index one: that is no match. */
-    int wantRgba = 0, isRgba = 0;
+    int isRgba = 0;
+    if (glXGetConfig(display, info, GLX_RGBA, &isRgba) != 0
+	    || (isRgba != 0) != (wantRgba != 0)) {
+	XFree(info);
+	return NULL;
+    }
+    return info;
+}
+
+} // namespace
+
+extern "C" {
+
+int
+PelmChooseFormat(Display *display, int screen, const int *request,
+	int sampleBuffers, int samples, PelmFormat *format,
+	const char **message)
+{
+    /* Room for the sample attributes as well. */
+    int attribs[PELM_GLX_ATTRIBS_MAX + 4];
+
+    if (!HaveGlx(display, NULL)) {
+	*message = PELM_MSG_CHOOSE;
+	return 0;
+    }
+    int end = PelmGlxAttributes(request, attribs) - 1;
     /* The RGBA flag comes before any attribute value, so a value of 0 cannot
      * end this scan early. */
+    int wantRgba = 0;
     for (int i = 0; i < PELM_REQUEST_MAX && request[i] != PELM_ATTR_NONE; i++) {
 	if (request[i] == PELM_ATTR_RGBA) {
 	    wantRgba = 1;
 	}
     }
-    if (glXGetConfig(display, info, GLX_RGBA, &isRgba) != 0
-	    || (isRgba != 0) != (wantRgba != 0)) {
-	XFree(info);
+
+    /* Multisampling as asked, then with fewer samples, then without: a
+     * server without such visuals still gives the widget a context. */
+    XVisualInfo *info = NULL;
+    if (sampleBuffers > 0) {
+	attribs[end] = GLX_SAMPLE_BUFFERS;
+	attribs[end + 1] = sampleBuffers;
+	attribs[end + 2] = GLX_SAMPLES;
+	for (int n = samples > 1 ? samples : 1; info == NULL && n >= 1; n /= 2) {
+	    attribs[end + 3] = n;
+	    attribs[end + 4] = None;
+	    info = ChooseVisual(display, screen, attribs, wantRgba);
+	}
+    }
+    if (info == NULL) {
+	attribs[end] = None;
+	info = ChooseVisual(display, screen, attribs, wantRgba);
+    }
+    if (info == NULL) {
 	*message = PELM_MSG_CHOOSE;
 	return 0;
     }
