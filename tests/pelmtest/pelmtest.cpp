@@ -25,6 +25,7 @@
 #include <GL/glext.h>
 #include <GL/glx.h>
 #include <tk.h>
+#include <X11/Xutil.h>
 
 #include "pelm.h"
 
@@ -509,6 +510,57 @@ ReadPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
     return TCL_OK;
 }
 
+/* One 8-bit channel of a TrueColor pixel. */
+unsigned char
+Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0) {
+	return 0;
+    }
+    while ((mask & 1) == 0) {
+	mask >>= 1;
+	pixel >>= 1;
+    }
+    return (unsigned char) ((pixel & mask) * 255 / mask);
+}
+
+/* pelmtest::windowPixels path: what the X server shows in the widget's
+ * window, as RGB bytes bottom row first (the order GL reads in). */
+int
+WindowPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 2) {
+	return WrongArgs(interp, argv[0], "path");
+    }
+    Tk_Window tkwin = Tk_NameToWindow(interp, argv[1], Tk_MainWindow(interp));
+    if (tkwin == NULL || Tk_WindowId(tkwin) == None) {
+	Tcl_AppendResult(interp, "no window for \"", argv[1], "\"", NULL);
+	return TCL_ERROR;
+    }
+    int width = Tk_Width(tkwin), height = Tk_Height(tkwin);
+    XSync(Tk_Display(tkwin), False);
+    XImage *image = XGetImage(Tk_Display(tkwin), Tk_WindowId(tkwin), 0, 0,
+	    width, height, AllPlanes, ZPixmap);
+    if (image == NULL) {
+	Tcl_SetResult(interp, (char *) "XGetImage failed", TCL_STATIC);
+	return TCL_ERROR;
+    }
+    std::vector<unsigned char> pixels((size_t) width * height * 3 + 1);
+    unsigned char *p = pixels.data();
+    for (int y = height - 1; y >= 0; y--) {
+	for (int x = 0; x < width; x++) {
+	    unsigned long pixel = XGetPixel(image, x, y);
+	    *p++ = Channel(pixel, image->red_mask);
+	    *p++ = Channel(pixel, image->green_mask);
+	    *p++ = Channel(pixel, image->blue_mask);
+	}
+    }
+    XDestroyImage(image);
+    Tcl_SetObjResult(interp, Tcl_NewByteArrayObj(pixels.data(),
+	    (int) (pixels.size() - 1)));
+    return TCL_OK;
+}
+
 const GLenum packParams[6] = {
     GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,
     GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT
@@ -635,7 +687,7 @@ Pelmtest_Init(Tcl_Interp *interp)
 	{"configure", ConfigureCmd}, {"subcommand", SubcommandCmd},
 	{"stereoFrustum", StereoFrustumCmd}, {"readPixels", ReadPixelsCmd},
 	{"packState", PackStateCmd}, {"samples", SamplesCmd},
-	{"dumpEps", DumpEpsCmd}, {"stderrOf", StderrOfCmd},
+	{"dumpEps", DumpEpsCmd}, {"windowPixels", WindowPixelsCmd}, {"stderrOf", StderrOfCmd},
     };
     static int tagsReady = 0;
 
