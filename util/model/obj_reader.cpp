@@ -20,8 +20,11 @@
 #include "obj_reader.h"
 
 #include <charconv>
+#include <ctype.h>
 #include <limits.h>
 #include <locale.h>
+#include <math.h>
+#include <strings.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -180,8 +183,8 @@ public:
         }
         /* Plain decimals take the fast, correctly rounded path; a leading
          * '+', hexadecimal, inf/nan and out-of-range values take strtof's. */
-        const char *digits = *p == '-' ? p + 1 : p;
-        bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.')
+        const char *digits = *p == '-' || *p == '+' ? p + 1 : p;
+        bool plain = *p != '+' && digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.')
             && !(digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'));
         if (plain) {
             float v;
@@ -195,6 +198,17 @@ public:
                 return 0;
             }
         }
+        /* The scan reads nan without a payload, and infinity whole or
+         * not at all once it goes past inf. */
+        if (end - digits >= 3 && strncasecmp(digits, "nan", 3) == 0) {
+            *value = *p == '-' ? -NAN : NAN;
+            cur = const_cast<char *>(digits + 3);
+            return 1;
+        }
+        if (end - digits >= 4 && strncasecmp(digits, "infi", 4) == 0
+                && !(end - digits >= 8 && strncasecmp(digits, "infinity", 8) == 0)) {
+            return 0;
+        }
         const char *stop = p;
         while (stop < end && !isBlank(static_cast<unsigned char>(*stop))) {
             stop++;
@@ -205,6 +219,11 @@ public:
             if (cLocale == nullptr) {
                 return 0;
             }
+        }
+        const char *hex = token.c_str() + (token[0] == '-' || token[0] == '+');
+        if (hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X') && !isxdigit(static_cast<unsigned char>(hex[2]))
+                && !(hex[2] == '.' && isxdigit(static_cast<unsigned char>(hex[3])))) {
+            return 0;
         }
         char *after;
         float v = strtof_l(token.c_str(), &after, cLocale);

@@ -1,0 +1,224 @@
+// The OBJ reader natively: the same model whatever the block size, numbers
+// exactly as the C library scans them, and real files from other tools.
+
+#include "obj_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char name[] = "/tmp/kexreaderXXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir()
+    {
+        std::string command = "rm -rf '" + path + "'";
+        if (system(command.c_str()) != 0) {
+            perror("rm");
+        }
+    }
+    std::string write(const std::string &name, const std::string &text) const
+    {
+        std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+};
+
+struct Model {
+    KEXmodel *m;
+    explicit Model(KEXmodel *model) : m(model) {}
+    ~Model() { kexDeleteModel(m); }
+};
+
+// Everything a model holds, as text, for whole-model comparisons.
+std::string dump(const KEXmodel *m)
+{
+    std::ostringstream out;
+    out.precision(9);
+    auto floats = [&](const char *what, const GLfloat *a, size_t n) {
+        out << what << ' ' << n << ':';
+        for (size_t i = 0; a != nullptr && i < n; i++) {
+            out << ' ' << a[i];
+        }
+        out << '\n';
+    };
+    out << (m->mtllibname ? m->mtllibname : "-") << '\n';
+    floats("v", m->vertices, 3 * (size_t(m->numvertices) + 1));
+    floats("vn", m->normals, m->normals ? 3 * (size_t(m->numnormals) + 1) : 0);
+    floats("vt", m->texcoords, m->texcoords ? 2 * (size_t(m->numtexcoords) + 1) : 0);
+    for (GLuint t = 0; t < m->numtriangles; t++) {
+        const KEXtriangle &tri = m->triangles[t];
+        out << "t";
+        for (int c = 0; c < 3; c++) {
+            out << ' ' << tri.vindices[c] << '/' << tri.tindices[c] << '/' << tri.nindices[c];
+        }
+        out << '\n';
+    }
+    for (const KEXgroup *g = m->groups; g != nullptr; g = g->next) {
+        out << "g [" << g->name << "] " << g->material << ':';
+        for (GLuint i = 0; i < g->numtriangles; i++) {
+            out << ' ' << g->triangles[i];
+        }
+        out << '\n';
+    }
+    for (GLuint i = 0; i < m->nummaterials; i++) {
+        const KEXmaterial &mat = m->materials[i];
+        out << "m " << (mat.name ? mat.name : "-") << ' ' << mat.shininess;
+        for (int c = 0; c < 4; c++) {
+            out << ' ' << mat.diffuse[c] << ' ' << mat.ambient[c] << ' ' << mat.specular[c];
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST(ObjReader, SameModelWhateverTheBlockSize)
+{
+    TempDir dir;
+    std::string longName(3000, 'n');
+    dir.write("lib.mtl", "# materials\r\nnewmtl a\r\nKd 0.1 0.2 0.3\r\nNs 100\r\n\r\nnewmtl " + longName +
+                             "\nKs 1 1 1\nKa .5 .5 .5\n");
+    std::string text =
+        "# a comment long enough to cross several small blocks " + std::string(500, '#') + "\n"
+        "mtllib lib.mtl\r\n"
+        "v 1.5 -2.25 3e2\r\nv   0.125\t0.5 -0.0\nv 1 2 3 4\nv -1 -2\n  -3\n"
+        "vt 0.5 0.25\nvt 1 1\nvn 0 0 1\nvn 0 1 0\n"
+        "g first group\r\nusemtl a\r\nf 1/1/1 2/2/2 3/1/2 4/2/1\n"
+        "g " + longName + "\nusemtl " + longName + "\n"
+        "f -1/-1/-1 -2/-2/-2 -3/-1/-2\nf 1//1 2//2 3//1\n"
+        "g first group\nf 4 3 2 1 4 3 2 1 4 3 2 1\n"
+        "f 1/2 2/1\n3/2";  // the last reference is on a line without newline
+    std::string file = dir.write("m.obj", text);
+
+    Model reference(kexReadOBJ(const_cast<char *>(file.c_str())));
+    ASSERT_NE(reference.m, nullptr);
+    EXPECT_EQ(reference.m->numvertices, 4u);
+    EXPECT_EQ(reference.m->numtriangles, 2u + 1 + 1 + 10 + 1);
+    EXPECT_EQ(reference.m->nummaterials, 3u);
+    std::string want = dump(reference.m);
+    for (size_t block : {1, 2, 3, 5, 8, 13, 64, 4096}) {
+        Model m(kexReadOBJBlocks(file.c_str(), block));
+        ASSERT_NE(m.m, nullptr) << "block " << block;
+        EXPECT_EQ(dump(m.m), want) << "block " << block;
+    }
+}
+
+// Each text scanned by our reader and by sscanf("%f") gives the same bits.
+TEST(ObjReader, NumbersAsTheCLibraryScansThem)
+{
+    const char *numbers[] = {
+        "0", "-0", "+0", "1", "+1.5", "-2.25e1", "1e+2", "1E-2", ".5", "5.", "-.5e1",
+        "0.1", "0.2", "0.3", "3.14159265358979", "1.00000005960464477539", "1.0000001192092896",
+        "3.4028234e38", "3.4028236e38", "1e39", "-1e39", "1e-38", "1.17549435e-38", "1e-45",
+        "7e-46", "1e-50", "123456789012345678901234567890", "0.000000000000000000000000000000001",
+        "0x1.8p1", "-0X10", "0x.8", "inf", "-inf", "INFINITY", "nan", "-nan", "NaN(123)", "007",
+        "2.5e", "1e+", "4.5abc", "infinit", "infx", "0x", "0xg", "0x1p", "+-1", "-", "+.",
+    };
+    TempDir dir;
+    for (const char *n : numbers) {
+        std::string file = dir.write("n.obj", std::string("v ") + n + " 0 0\nv 0 0 0\n");
+        Model m(kexReadOBJ(const_cast<char *>(file.c_str())));
+        ASSERT_NE(m.m, nullptr) << n;
+        float want = 0.0f;
+        sscanf(n, "%f", &want);
+        float got = m.m->vertices[3];
+        EXPECT_EQ(memcmp(&want, &got, sizeof(float)), 0) << n << ": want " << want << " got " << got;
+    }
+}
+
+TEST(ObjReader, IntegersAsTheCLibraryScansThem)
+{
+    TempDir dir;
+    std::string file = dir.write("i.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf +1 0002 -1\nf 4294967298 2 3\n");
+    // 4294967298 is 2 as an int after the scan's truncation, so valid.
+    Model m(kexReadOBJ(const_cast<char *>(file.c_str())));
+    ASSERT_NE(m.m, nullptr);
+    EXPECT_EQ(m.m->triangles[0].vindices[0], 1u);
+    EXPECT_EQ(m.m->triangles[0].vindices[1], 2u);
+    EXPECT_EQ(m.m->triangles[0].vindices[2], 3u);
+    EXPECT_EQ(m.m->triangles[1].vindices[0], 2u);
+}
+
+// Triangles by fanning every face line: a count made without our scanner.
+long fanTriangles(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    long triangles = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] != 'f') {
+            continue;
+        }
+        long refs = 0;
+        while (words >> word) {
+            refs++;
+        }
+        triangles += refs - 2;
+    }
+    return triangles;
+}
+
+TEST(ObjReader, RealFilesLoadWithTheirFanCountOrAreRefused)
+{
+    std::vector<std::string> files;
+    for (const char *dirName : {"/usr/share/assimp/models/OBJ", "/usr/share/assimp/models/invalid"}) {
+        DIR *dir = opendir(dirName);
+        if (dir == nullptr) {
+            continue;
+        }
+        while (struct dirent *e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0) {
+                files.push_back(std::string(dirName) + "/" + name);
+            }
+        }
+        closedir(dir);
+    }
+    if (files.empty()) {
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    }
+    int loaded = 0;
+    for (const std::string &file : files) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Model m(kexReadOBJ(const_cast<char *>(file.c_str())));
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        if (m.m == nullptr) {
+            EXPECT_FALSE(out.empty() && err.empty()) << file << " refused without a message";
+            continue;
+        }
+        loaded++;
+        EXPECT_EQ(long(m.m->numtriangles), fanTriangles(file)) << file;
+        // Every stored index names an entry of its array.
+        for (GLuint t = 0; t < m.m->numtriangles; t++) {
+            const KEXtriangle &tri = m.m->triangles[t];
+            for (int c = 0; c < 3; c++) {
+                EXPECT_TRUE(tri.vindices[c] >= 1 && tri.vindices[c] <= m.m->numvertices) << file;
+                EXPECT_LE(tri.nindices[c], m.m->numnormals) << file;
+                EXPECT_LE(tri.tindices[c], m.m->numtexcoords) << file;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
