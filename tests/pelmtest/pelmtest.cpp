@@ -479,6 +479,11 @@ DrawPixelsCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     return TCL_OK;
 }
 
+const GLenum packParams[6] = {
+    GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,
+    GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT
+};
+
 /* pelmtest::readPixels width height rgb|grey: the current context's pixels
  * from the lower left corner as a byte array, bottom row first. */
 int
@@ -501,8 +506,9 @@ ReadPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
     }
     std::vector<unsigned char> pixels((size_t) width * height * components + 1);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int i = 0; i < 6; i++) {
+	glPixelStorei(packParams[i], i == 5 ? 1 : 0);
+    }
     glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
     Tcl_SetObjResult(interp, Tcl_NewByteArrayObj(pixels.data(),
@@ -560,11 +566,6 @@ WindowPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
 	    (int) (pixels.size() - 1)));
     return TCL_OK;
 }
-
-const GLenum packParams[6] = {
-    GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,
-    GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT
-};
 
 /* pelmtest::packState ?six values?: sets, then returns the pack state
  * (swap bytes, lsb first, row length, skip rows, skip pixels, alignment). */
