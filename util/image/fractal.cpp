@@ -102,9 +102,9 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     if (numIter < 0) {
         numIter = 0;
     }
-    Tk_PhotoHandle photo = Tk_FindPhoto(interp, photoName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, photoName);
     if (photo == nullptr) {
-        return fail(interp, "cannot find photo image: ", photoName);
+        return TCL_ERROR;
     }
     if (Tk_PhotoSetSize(interp, photo, width, height) != TCL_OK) {
         return TCL_ERROR;

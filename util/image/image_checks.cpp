@@ -69,3 +69,25 @@ int ruvexImageCheckVector(Tcl_Interp *interp, const char *command, const char *n
     std::snprintf(message, sizeof(message), "%s() failed: %s is NULL", command, name);
     return refuse(interp, "NULL", message);
 }
+
+Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *name)
+{
+    Tk_PhotoHandle photo = nullptr;
+    bool hasTk = true;
+
+#ifdef USE_TK_STUBS
+    hasTk = tkStubsPtr != nullptr;
+#endif
+    if (hasTk) {
+        Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+        hasTk = Tcl_PkgPresent(interp, "Tk", nullptr, 0) != nullptr;
+        Tcl_RestoreInterpState(interp, state);
+    }
+    if (hasTk) {
+        photo = Tk_FindPhoto(interp, name);
+    }
+    if (photo == nullptr) {
+        Tcl_AppendResult(interp, "cannot find photo image: ", name, static_cast<char *>(nullptr));
+    }
+    return photo;
+}

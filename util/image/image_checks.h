@@ -14,6 +14,7 @@
 #define RUVEX_IMAGE_CHECKS_H
 
 #include <tcl.h>
+#include <tk.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +33,14 @@ int ruvexImageCheckNumChans(Tcl_Interp *interp, const char *command, int numChan
 /* A vector the operation is about to touch: refused when NULL (detail NULL). */
 int ruvexImageCheckVector(Tcl_Interp *interp, const char *command, const char *name,
                           const void *vector);
+
+/*
+ * The photo of that name, or NULL with "cannot find photo image: <name>"
+ * appended to the result.  An interpreter without Tk has no photos: the
+ * package's commands stay registered there when its entry fails, and
+ * Tk's photo lookup must not run.
+ */
+Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *name);
 
 #ifdef __cplusplus
 }

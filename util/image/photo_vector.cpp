@@ -24,16 +24,6 @@ struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
 
-Tk_PhotoHandle findPhoto(Tcl_Interp *interp, const char *name)
-{
-    Tk_PhotoHandle photo = Tk_FindPhoto(interp, name);
-
-    if (photo == nullptr) {
-        Tcl_AppendResult(interp, "cannot find photo image: ", name, static_cast<char *>(nullptr));
-    }
-    return photo;
-}
-
 /* One row of vector pixels (n bytes each) into a Tk block row of P bytes. */
 void expandRow(const std::uint8_t *src, std::uint8_t *dst, int width, int numChans)
 {
@@ -60,7 +50,7 @@ void expandRow(const std::uint8_t *src, std::uint8_t *dst, int width, int numCha
 int ruvexPhotoChans(Tcl_Interp *interp, char *imgName)
 {
     Tk_PhotoImageBlock block;
-    Tk_PhotoHandle photo = findPhoto(interp, imgName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, imgName);
 
     if (photo == nullptr) {
         return 0;
@@ -78,7 +68,7 @@ int ruvexPhotoToVector(Tcl_Interp *interp, char *imgName, void *imgVec, int numC
     if (ruvexImageCheckVector(interp, "ruvexPhotoToVector", "imgVec", imgVec) != TCL_OK) {
         return TCL_ERROR;
     }
-    Tk_PhotoHandle photo = findPhoto(interp, imgName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, imgName);
 
     if (photo == nullptr) {
         return TCL_ERROR;
@@ -134,7 +124,7 @@ int vectorToPhoto(Tcl_Interp *interp, const char *command, void *imgVec, char co
             || ruvexImageCheckSize(interp, command, "height", height) != TCL_OK) {
         return TCL_ERROR;
     }
-    Tk_PhotoHandle photo = findPhoto(interp, photoName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, photoName);
     if (photo == nullptr) {
         return TCL_ERROR;
     }
