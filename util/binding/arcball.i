@@ -23,7 +23,10 @@ typedef struct arcBallStruct *ArcBall;
 
 /* The arcball functions ignore a NULL arcball; newRot may be NULL. */
 ArcBall ruvexNewArcBall(float newWidth, float newHeight);
+/* Freeing takes the record out of the owned table, as its delete command does. */
+%apply SWIGTYPE *DISOWN { ArcBall b };
 void ruvexDeleteArcBall(ArcBall b);
+%clear ArcBall b;
 void ruvexSetArcBallBounds(ArcBall b, float newWidth, float newHeight);
 void ruvexArcBallClick(ArcBall b, float mx, float my);
 void ruvexArcBallDrag(ArcBall b, float mx, float my, float *newRot);

@@ -22,7 +22,10 @@ typedef struct swatchStruct *swatch;
 
 /* The stopwatch functions ignore a NULL stopwatch. */
 swatch ruvexNewSwatch(void);
+/* Freeing takes the record out of the owned table, as its delete command does. */
+%apply SWIGTYPE *DISOWN { swatch sw };
 void ruvexDeleteSwatch(swatch sw);
+%clear swatch sw;
 void ruvexStopSwatch(swatch sw);
 void ruvexStartSwatch(swatch sw);
 void ruvexResetSwatch(swatch sw);
