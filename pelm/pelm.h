@@ -4,7 +4,8 @@
  *	The pelm widget's native interface for other extensions and embedding
  *	programs: the package entry, library-wide default callbacks, and the
  *	calls that drive one widget (configure, make current, swap, redraw,
- *	timer, bitmap fonts, user-defined subcommands).
+ *	timer, accessors, colour-index and overlay calls, bitmap fonts,
+ *	user-defined subcommands, stereo frustums, EPS snapshots).
  *
  *	A widget is known only by a pointer to its record; the record's layout
  *	is private to the library.

@@ -253,4 +253,13 @@ TEST(EpsFile, WritesTheStreamFormAndReportsOpenFailure) {
     rmdir(dir);
 }
 
+// Output that cannot be flushed must not be reported as written.
+TEST(EpsFile, FailedCloseIsStatusOne) {
+    if (access("/dev/full", W_OK) != 0) {
+	GTEST_SKIP() << "no /dev/full";
+    }
+    std::vector<unsigned char> pixels(8 * 3, 255);
+    EXPECT_EQ(PelmEpsWriteFile("/dev/full", pixels.data(), 8, 1, 3), PELM_EPS_FAILED);
+}
+
 } // namespace
