@@ -20,7 +20,7 @@ static const GLenum packParams[6] = {
 static const GLint packedTight[6] = {0, 0, 0, 0, 0, 1};
 
 extern "C" int
-Pelm_DumpToEpsFile(const Pelm *w, const char *fileName, int inColor,
+Pelm_DumpToEpsFile(Pelm *w, const char *fileName, int inColor,
 	Pelm_Callback *redraw)
 {
     int width = w->width > 0 ? w->width : 0;
@@ -35,7 +35,7 @@ Pelm_DumpToEpsFile(const Pelm *w, const char *fileName, int inColor,
 	glPixelMapfv(GL_PIXEL_MAP_I_TO_B, w->epsMapSize, w->epsBlueMap);
     }
     if (redraw != NULL) {
-	redraw(const_cast<Pelm *>(w));
+	redraw(w);
     }
     if (haveGL) {
 	glFlush();

@@ -153,7 +153,7 @@ void Pelm_StereoFrustum(float left, float right, float bottom, float top,
  * written, 1 when no pixel buffer could be had or closing failed, 2 when
  * the file cannot be opened (nothing is written then).
  */
-int Pelm_DumpToEpsFile(const Pelm *widget, const char *fileName, int inColor,
+int Pelm_DumpToEpsFile(Pelm *widget, const char *fileName, int inColor,
 	Pelm_Callback *redraw);
 
 /*
