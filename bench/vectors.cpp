@@ -1,8 +1,10 @@
 // Bandwidth of the typed-vector fill and arithmetic passes beside memcpy
-// and memset of the same bytes, in one run.  Run by hand:
+// and memset of the same bytes, in one run.  std::fill is the plain
+// store loop; memset may use streaming stores that skip the cache.  Run by hand:
 //   build/bench/bench_vectors
 #include "typed_vector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,7 @@ int main()
         {"float_setvector", gbPerSecond([&] { float_setvector(v, 1.5f, 0, kElements); })},
         {"float_addvector", gbPerSecond([&] { float_addvector(v, 0.25, 0, kElements); })},
         {"float_mulvector", gbPerSecond([&] { float_mulvector(v, 0.5, 0, kElements); })},
+        {"std::fill (peer)", gbPerSecond([&] { std::fill(v, v + kElements, 1.5f); })},
         {"memset (peer)", gbPerSecond([&] { std::memset(v, 0, kBytes); })},
         {"memcpy (peer)", gbPerSecond([&] { std::memcpy(v, src.data(), kBytes); })},
     };
