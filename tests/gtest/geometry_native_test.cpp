@@ -54,6 +54,32 @@ TEST(TrackballCounter, EveryNinetyEighthCompositionRenormalisesAcrossThreads)
     EXPECT_EQ(total, threads * perThread / 98);
 }
 
+TEST(TrackballVectors, CrossMayWriteOverEitherInputAndNormalMultipliesByTheReciprocal)
+{
+    float a[3], b[3];
+    vset(a, 1, 2, 3);
+    vset(b, -4, 5, 0.5f);
+    vcross(a, b, a);
+    EXPECT_EQ(a[0], -14.0f);
+    EXPECT_EQ(a[1], -12.5f);
+    EXPECT_EQ(a[2], 13.0f);
+    vset(a, 1, 2, 3);
+    vcross(a, b, b);
+    EXPECT_EQ(b[0], -14.0f);
+    EXPECT_EQ(b[2], 13.0f);
+
+    // (2, 3, 6) has length 7, where v * (1/7) and v / 7 differ in the last bit:
+    // the trackball multiplies by the reciprocal, the math library divides.
+    float v[3] = {2, 3, 6};
+    float w[3] = {2, 3, 6};
+    vnormal(v);
+    EXPECT_EQ(ruvexVec3fNormalize(w), 1);
+    float r = 1.0f / 7.0f;
+    EXPECT_EQ(v[1], 3.0f * r);
+    EXPECT_EQ(w[1], 3.0f / 7.0f);
+    EXPECT_NE(v[1], w[1]);
+}
+
 TEST(ByteOrder, FixedFormsAreBigEndianWhateverTheHost)
 {
     const float floats[] = {0.0f, -0.0f, 1.0f, -2.5f, 3.14159f, 1e-38f, 3.4e38f, INFINITY};
