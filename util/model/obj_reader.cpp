@@ -20,6 +20,7 @@
 #include "obj_reader.h"
 
 #include <charconv>
+#include <stdint.h>
 #include <ctype.h>
 #include <limits.h>
 #include <locale.h>
@@ -58,8 +59,13 @@ size_t intIn(const char *p, const char *end, int *value)
     if (q >= end || *q < '0' || *q > '9') {
         return 0;
     }
-    const unsigned long long limit = negative ? 1ULL << 63 : (1ULL << 63) - 1;
+    /* Eighteen digits cannot overflow; only longer numbers need checks. */
     unsigned long long magnitude = 0;
+    const char *fast = end - q > 18 ? q + 18 : end;
+    while (q < fast && static_cast<unsigned>(*q - '0') < 10) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(*q++ - '0');
+    }
+    const unsigned long long limit = negative ? 1ULL << 63 : (1ULL << 63) - 1;
     for (; q < end && *q >= '0' && *q <= '9'; q++) {
         unsigned digit = static_cast<unsigned>(*q - '0');
         magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
@@ -68,6 +74,39 @@ size_t intIn(const char *p, const char *end, int *value)
                            : static_cast<long>(magnitude);
     *value = static_cast<int>(result);
     return static_cast<size_t>(q - p);
+}
+
+/*
+ * A decimal without exponent whose digits fit in 24 bits and that has at
+ * most ten after the point: both the digits and the power of ten are
+ * exact floats, so one division gives the correctly rounded value, as a
+ * full conversion would.  False for anything else.
+ */
+inline bool shortDecimal(const char *p, const char *q, const char *end, GLfloat *value, const char **after)
+{
+    static const float powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    uint32_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    while (q < end && static_cast<unsigned>(*q - '0') < 10 && digits < 9) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        digits++;
+    }
+    if (q < end && *q == '.') {
+        q++;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10 && digits < 9) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            digits++;
+            fraction++;
+        }
+    }
+    if (digits == 0 || mantissa > (1u << 24) || fraction > 10
+            || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'))) {
+        return false;
+    }
+    float v = static_cast<float>(mantissa) / powers[fraction];
+    *value = *p == '-' ? -v : v;
+    *after = q;
+    return true;
 }
 
 /*
@@ -187,6 +226,11 @@ public:
         bool plain = *p != '+' && digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.')
             && !(digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'));
         if (plain) {
+            const char *after;
+            if (shortDecimal(p, digits, end, value, &after)) {
+                cur = const_cast<char *>(after);
+                return 1;
+            }
             float v;
             std::from_chars_result r = std::from_chars(p, end, v);
             if (r.ec == std::errc()) {
