@@ -21,11 +21,15 @@ set(RUVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # Single- and double-precision results are fixed step by step: never let
 # the compiler fuse a multiply and an add, whatever CPU the build targets.
 set(RUVEX_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
+# Loops over native arrays (typed vectors, images) are vectorised even when
+# their length is only known at run time; without reassociation (no
+# fast-math) that gives the same results as the scalar loop.
+set(RUVEX_LOOP_FLAGS -fvect-cost-model=dynamic)
 set(RUVEX_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # Compile and link options every target of ours gets.
 function(ruvex_target_defaults target)
-  target_compile_options(${target} PRIVATE ${RUVEX_FLOAT_FLAGS}
+  target_compile_options(${target} PRIVATE ${RUVEX_FLOAT_FLAGS} ${RUVEX_LOOP_FLAGS}
     $<$<COMPILE_LANGUAGE:CXX>:${RUVEX_WARNINGS}>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wno-unused-parameter>)
   if(RUVEX_SANITIZE)
