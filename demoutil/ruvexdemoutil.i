@@ -39,11 +39,6 @@
 typedef int GLsizei;
 typedef unsigned char GLubyte;
 
-/* Commands that take the interpreter get the calling one; no script word. */
-%typemap(in, numinputs=0) Tcl_Interp *interp {
-    $1 = interp;
-}
-
 int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxVector,
                                  void *texVector, float flHeightScale, float flResolution);
 

@@ -11,10 +11,6 @@
 #include "byte_array.h"
 %}
 
-%typemap(in, numinputs=0, noblock=1) Tcl_Interp *interp {
-    $1 = interp;
-}
-
 %typemap(out) int ruvexByteArray2Vector, int ruvexVector2ByteArray {
     if ($1 != TCL_OK) {
         SWIG_fail;

@@ -14,6 +14,12 @@
  *	Included first by every module; it declares no command.
  */
 
+/*
+ * An operation whose first parameter is the interpreter gets the calling
+ * one; it is no script word, so the first script argument is argument 2.
+ */
+%include "tclinterp.i"
+
 %runtime %{
 #include <float.h>
 #include <limits.h>

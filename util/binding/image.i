@@ -17,8 +17,6 @@
 #include "image_checks.h"
 %}
 
-%include "tclinterp.i"
-
 %define %ruvex_image_check(COMMAND, CHECKS)
 %exception COMMAND {
     if (CHECKS) {
