@@ -240,7 +240,9 @@ Pelm_CreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
 
     if (w->shareContext != NULL) {
 	Pelm *other = PelmFindIdent(w->shareContext);
-	if (other != NULL && other->context != NULL) {
+	/* A widget of another interpreter may sit on another connection,
+	 * where this window cannot be drawn with its context. */
+	if (other != NULL && other->context != NULL && other->display == w->display) {
 	    context = other->context;
 	    PelmContextRetain(context);
 	}
