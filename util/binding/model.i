@@ -12,8 +12,8 @@
 #include "kex.h"
 
 /*
- * A writer that could not open a file makes its command fail with the
- * message it wrote on standard error.
+ * A writer that failed makes its command fail with the message it wrote
+ * on standard error.
  */
 static void
 RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
@@ -26,6 +26,14 @@ RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
         message = Tcl_ObjPrintf("kexWriteMTL() failed: can't open file \"%s%s\".",
                                 dir != NULL ? dir : "", model->mtllibname);
         free(dir);
+    } else if (status == KEX_WRITE_TOO_LARGE) {
+        message = Tcl_ObjPrintf("%s() failed: can't write \"%s\": the model has more than "
+                                "65535 vertices or triangles.", function, filename);
+    } else if (status == KEX_WRITE_BAD_INDEX) {
+        message = Tcl_ObjPrintf("%s() failed: can't write \"%s\": a triangle refers to a "
+                                "vertex the model does not have.", function, filename);
+    } else if (status == KEX_WRITE_IO_FAILED) {
+        message = Tcl_ObjPrintf("%s() failed: error writing \"%s\".", function, filename);
     } else {
         message = Tcl_ObjPrintf("%s() failed: can't open file \"%s\" to write.", function, filename);
     }

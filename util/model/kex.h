@@ -136,8 +136,11 @@ KEXmodel *kexReadOBJ(char *filename);
 /* Status of the writers. */
 enum {
     KEX_WRITE_OK = 0,
-    KEX_WRITE_OBJ_FAILED = 1, /* the OBJ file could not be opened */
-    KEX_WRITE_MTL_FAILED = 2  /* the material library could not be opened */
+    KEX_WRITE_OBJ_FAILED = 1, /* the OBJ (or SAB, POF) file could not be opened */
+    KEX_WRITE_MTL_FAILED = 2, /* the material library could not be opened */
+    KEX_WRITE_TOO_LARGE = 3,  /* more vertices or triangles than POF holds */
+    KEX_WRITE_BAD_INDEX = 4,  /* a triangle names a vertex the model lacks */
+    KEX_WRITE_IO_FAILED = 5   /* writing or closing the file failed */
 };
 
 /* Write the model as OBJ (and, with KEX_MATERIAL, its library next to
@@ -173,9 +176,25 @@ void kexWeld(KEXmodel *model, GLfloat epsilon);
 
 /* --- SAB and POF ------------------------------------------------------- */
 
+/* Read a SAB file, polygons as fans around their first corner, into one
+ * group "default".  Every record's numbering and every vertex index is
+ * checked before anything is allocated; NULL after the message. */
 KEXmodel *kexReadSAB(char *filename);
+
+/* Write the vertices and the triangles of the group lists (newest group
+ * first) as SAB; the header counts the records written.  Returns
+ * KEX_WRITE_OK or a failure status after the message on stderr. */
 int kexWriteSAB(KEXmodel *model, char *filename);
+
+/* Read a POF file of either byte order into one group "default".  A file
+ * shorter than its counts or with an index beyond its vertices gives
+ * NULL after the message. */
 KEXmodel *kexReadPOF(char *filename);
+
+/* Write the model as POF in the host's byte order.  A model of more than
+ * 65535 vertices or triangles, or one whose triangles name a vertex it
+ * lacks, is refused before the file is opened.  Returns KEX_WRITE_OK or
+ * a failure status after the message on stderr. */
 int kexWritePOF(KEXmodel *model, char *filename);
 
 #ifdef __cplusplus

@@ -1,22 +1,305 @@
 /*
  * sab.cpp --
  *
- *	The SAB model format.  Not built yet: the reader answers the null
- *	model and the writer writes nothing, each saying so.
+ *	The SAB model format: a text file of a count line, numbered vertex
+ *	records and numbered polygon records.  The reader checks every
+ *	record's numbering and every vertex index in a first pass and fills
+ *	a model allocated at its final size in a second; polygons become
+ *	triangle fans around their first corner.  The writer writes
+ *	triangles only, one record per line.
+ *
+ *	Numbers are read as "%d" and "%f" read them in the C locale, blanks
+ *	and line ends alike; an integer that does not fit an int does not
+ *	scan.  Both passes run over one copy of the file in memory, so the
+ *	second pass sees exactly what the first one checked.
  */
 
-#include "kex.h"
+#include "model_formats_internal.h"
 
+#include <errno.h>
+#include <limits.h>
+#include <locale.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <new>
+
+namespace {
+
+/* Formatted scans over NUL-terminated text, in the C locale. */
+class Scanner {
+public:
+    explicit Scanner(const char *text) : start(text), p(text)
+    {
+        cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    }
+    ~Scanner()
+    {
+        if (cLocale != nullptr) {
+            freelocale(cLocale);
+        }
+    }
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
+
+    bool usable() const { return cLocale != nullptr; }
+    void rewind() { p = start; }
+
+    /* "%d": blanks, an optional sign, decimal digits. */
+    bool scanInt(int *value)
+    {
+        char *end;
+        errno = 0;
+        long v = strtol_l(p, &end, 10, cLocale);
+        if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+            return false;
+        }
+        p = end;
+        *value = static_cast<int>(v);
+        return true;
+    }
+
+    /* "%f": what strtof reads, overflow to infinity included. */
+    bool scanFloat(GLfloat *value)
+    {
+        char *end;
+        float v = strtof_l(p, &end, cLocale);
+        if (end == p) {
+            return false;
+        }
+        p = end;
+        *value = v;
+        return true;
+    }
+
+private:
+    const char *start;
+    const char *p;
+    locale_t cLocale = nullptr;
+};
+
+/* Counts fixed by the first pass. */
+struct SabCounts {
+    int vertices;
+    int polygons;
+    GLuint triangles;
+};
+
+/*
+ * The first pass: checks the header, the numbering of every record and
+ * every vertex index, and counts the triangles the polygons' fans give.
+ * Writes the format's message and returns false on the first fault.
+ * Line numbers count one record per line, the header being line 1.
+ */
+bool firstPass(Scanner &in, SabCounts *counts)
+{
+    int v, p;
+    if (!in.scanInt(&v) || !in.scanInt(&p) || v < 0 || p < 0) {
+        printf("kexFirstPass(): Cannot read header\n");
+        return false;
+    }
+    for (long long i = 1; i <= v; i++) {
+        int index;
+        GLfloat xyz[3];
+        if (!in.scanInt(&index) || !in.scanFloat(&xyz[0]) || !in.scanFloat(&xyz[1])
+            || !in.scanFloat(&xyz[2]) || index != i) {
+            printf("kexFirstPass (Line %lld): Inconsistent number of vertices\n", i + 1);
+            return false;
+        }
+    }
+    unsigned long long triangles = 0;
+    for (long long j = 1; j <= p; j++) {
+        long long line = v + 1 + j;
+        int index, n;
+        if (!in.scanInt(&index) || !in.scanInt(&n) || index != j || n < 3) {
+            printf("kexFirstPass (Line %lld): Inconsistent number of polygons\n", line);
+            return false;
+        }
+        for (int k = 0; k < n; k++) {
+            int corner;
+            if (!in.scanInt(&corner) || corner < 1 || corner > v) {
+                printf("kexFirstPass (Line %lld): Inconsistent number of polygons\n", line);
+                return false;
+            }
+        }
+        triangles += static_cast<unsigned long long>(n) - 2;
+    }
+    if (triangles > UINT_MAX) {
+        printf("kexFirstPass (Line %lld): Inconsistent number of polygons\n", 1LL + v + p);
+        return false;
+    }
+    counts->vertices = v;
+    counts->polygons = p;
+    counts->triangles = static_cast<GLuint>(triangles);
+    return true;
+}
+
+/* The model the counts describe, its arrays zero-filled; null when
+ * memory runs out. */
+KEXmodel *allocateModel(const char *name, const SabCounts &counts)
+{
+    char defaultName[] = "default";
+    KEXmodel *model = kexNewModel(name);
+    if (model == nullptr) {
+        return nullptr;
+    }
+    KEXgroup *group = kexAddGroup(model, defaultName);
+    size_t v = static_cast<size_t>(counts.vertices) + 1;
+    size_t t = counts.triangles;
+    model->vertices = static_cast<GLfloat *>(calloc(3 * v, sizeof(GLfloat)));
+    if (t != 0) {
+        model->triangles = static_cast<KEXtriangle *>(calloc(t, sizeof(KEXtriangle)));
+        if (group != nullptr) {
+            group->triangles = static_cast<GLuint *>(calloc(t, sizeof(GLuint)));
+        }
+    }
+    if (group == nullptr || model->vertices == nullptr
+        || (t != 0 && (model->triangles == nullptr || group->triangles == nullptr))) {
+        kexDeleteModel(model);
+        return nullptr;
+    }
+    model->numvertices = static_cast<GLuint>(counts.vertices);
+    model->numtriangles = counts.triangles;
+    group->numtriangles = counts.triangles;
+    return model;
+}
+
+/* The second pass over text the first pass accepted. */
+void secondPass(Scanner &in, KEXmodel *model, const SabCounts &counts)
+{
+    int ignored = 0, n = 0;
+    in.rewind();
+    in.scanInt(&ignored);
+    in.scanInt(&ignored);
+    for (GLuint i = 1; i <= model->numvertices; i++) {
+        GLfloat *xyz = &model->vertices[3 * size_t(i)];
+        in.scanInt(&ignored);
+        in.scanFloat(&xyz[0]);
+        in.scanFloat(&xyz[1]);
+        in.scanFloat(&xyz[2]);
+    }
+    KEXgroup *group = model->groups;
+    GLuint t = 0;
+    for (int j = 0; j < counts.polygons; j++) {
+        int a = 0, b = 0, c = 0;
+        in.scanInt(&ignored);
+        in.scanInt(&n);
+        in.scanInt(&a);
+        in.scanInt(&b);
+        in.scanInt(&c);
+        KEXtriangle *tri = &model->triangles[t];
+        tri->vindices[0] = static_cast<GLuint>(a);
+        tri->vindices[1] = static_cast<GLuint>(b);
+        tri->vindices[2] = static_cast<GLuint>(c);
+        group->triangles[t] = t;
+        t++;
+        /* The rest of the polygon fans around its first corner. */
+        for (int k = 3; k < n; k++) {
+            int r = 0;
+            in.scanInt(&r);
+            KEXtriangle *next = &model->triangles[t];
+            next->vindices[0] = tri->vindices[0];
+            next->vindices[1] = tri->vindices[2];
+            next->vindices[2] = static_cast<GLuint>(r);
+            group->triangles[t] = t;
+            tri = next;
+            t++;
+        }
+    }
+}
+
+KEXmodel *parse(const char *text, const char *name)
+{
+    Scanner in(text);
+    SabCounts counts;
+    if (!in.usable()) {
+        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", name);
+        return nullptr;
+    }
+    if (!firstPass(in, &counts)) {
+        return nullptr;
+    }
+    KEXmodel *model = allocateModel(name, counts);
+    if (model == nullptr) {
+        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", name);
+        return nullptr;
+    }
+    secondPass(in, model, counts);
+    return model;
+}
+
+}  // namespace
+
+KEXmodel *kexParseSAB(const char *text, size_t size, const char *name)
+{
+    if (text == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    std::string copy;
+    try {
+        copy.assign(text, size);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", name);
+        return nullptr;
+    }
+    return parse(copy.c_str(), name);
+}
 
 KEXmodel *kexReadSAB(char *filename)
 {
-    fprintf(stderr, "kexReadSAB() not available yet\n");
-    return nullptr;
+    if (filename == nullptr) {
+        return nullptr;
+    }
+    std::string text;
+    switch (kexReadWholeFile(filename, &text)) {
+    case KEX_FILE_UNOPENED:
+        fprintf(stderr, "kexReadSAB() failed: can't open data file \"%s\".\n", filename);
+        return nullptr;
+    case KEX_FILE_NO_MEMORY:
+        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", filename);
+        return nullptr;
+    case KEX_FILE_READ:
+        break;
+    }
+    return parse(text.c_str(), filename);
 }
 
 int kexWriteSAB(KEXmodel *model, char *filename)
 {
-    fprintf(stderr, "kexWriteSAB() not available yet\n");
+    if (model == nullptr || filename == nullptr) {
+        return KEX_WRITE_OK;
+    }
+    /* The header counts what is written, so it always matches the records. */
+    GLuint numvertices = model->vertices != nullptr ? model->numvertices : 0;
+    GLuint numpolygons = kexCountGroupTriangles(model);
+
+    FILE *fp = fopen(filename, "w");
+    if (fp == nullptr) {
+        fprintf(stderr, "kexWriteSAB() failed: can't open file \"%s\" to write.\n", filename);
+        return KEX_WRITE_OBJ_FAILED;
+    }
+    fprintf(fp, "%d %d\n", static_cast<int>(numvertices), static_cast<int>(numpolygons));
+    for (GLuint i = 1; i <= numvertices; i++) {
+        const GLfloat *xyz = &model->vertices[3 * size_t(i)];
+        fprintf(fp, "%6d %15.7f %15.7f %15.7f\n", static_cast<int>(i), xyz[0], xyz[1], xyz[2]);
+    }
+    int number = 1;
+    for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        for (GLuint i = 0; group->triangles != nullptr && i < group->numtriangles; i++) {
+            if (!kexIsTriangle(model, group->triangles[i])) {
+                continue;
+            }
+            const GLuint *v = model->triangles[group->triangles[i]].vindices;
+            fprintf(fp, "%d %d %d %d %d\n", number++, 3, static_cast<int>(v[0]),
+                    static_cast<int>(v[1]), static_cast<int>(v[2]));
+        }
+    }
+    bool written = !ferror(fp);
+    if (fclose(fp) != 0) {
+        written = false;
+    }
+    if (!written) {
+        fprintf(stderr, "kexWriteSAB() failed: error writing \"%s\".\n", filename);
+        return KEX_WRITE_IO_FAILED;
+    }
     return KEX_WRITE_OK;
 }
