@@ -1,11 +1,14 @@
 // libFuzzer target: the OBJ reader with its material library.  An input
 // is the OBJ text, optionally followed by a NUL byte and the text of the
 // library, which is written next to it as m.mtl (the seeds name it with
-// "mtllib m.mtl").  A model the reader returns must keep every promise
-// of a read model and survive the trip through SAB and POF.
+// "mtllib m.mtl").  The reader takes the file in blocks of 1 to 64 bytes
+// (chosen by the input's length), so words and lines straddle block
+// boundaries.  A model the reader returns must keep every promise of a
+// read model and survive the trip through SAB and POF.
 
 #include "fuzz_scratch.h"
 #include "model_check.h"
+#include "obj_reader.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -21,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         unlink((fuzzscratch::dir() + "/m.mtl").c_str());
     }
 
-    KEXmodel *model = kexReadOBJ(const_cast<char *>(obj.c_str()));
+    KEXmodel *model = kexReadOBJBlocks(obj.c_str(), 1 + size % 64);
     if (model == nullptr) {
         return 0;
     }

@@ -2,6 +2,15 @@
 # groups as lists, models built from lists, file bytes, and a child
 # interpreter whose standard output and error a test can read.
 
+# Test files run side by side in one directory and watch it for files
+# left behind: the files this test file makes go to a directory of its
+# own beside it.
+proc sabPrivateFiles {name} {
+    set dir [file join $::env(RUVEX_BUILD_DIR) test-files $name]
+    file mkdir $dir
+    configure -tmpdir $dir
+}
+
 # The floats of vertices 1 .. numvertices as one flat list.
 proc sabVertices {m} {
     set p [KEXmodel_vertices_get $m]

@@ -12,6 +12,7 @@
  */
 
 #include "model_formats_internal.h"
+#include "byte_order.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,30 +28,6 @@ const size_t pofTriangleSize = 8;
 const size_t pofEndSize = 4;
 const GLuint pofMaxCount = 65535;
 
-/* 1 when the host stores multi-byte integers little-endian. */
-int hostIsLittleEndian()
-{
-    const unsigned char bytes[2] = {1, 2};
-    unsigned short value;
-    memcpy(&value, bytes, sizeof(value));
-    return value == 0x0201;
-}
-
-/* Big-endian forms of a number, whatever the host's order. */
-void encodeBig16(unsigned value, unsigned char *out)
-{
-    out[0] = static_cast<unsigned char>(value >> 8);
-    out[1] = static_cast<unsigned char>(value);
-}
-
-void encodeBig32(unsigned long value, unsigned char *out)
-{
-    out[0] = static_cast<unsigned char>(value >> 24);
-    out[1] = static_cast<unsigned char>(value >> 16);
-    out[2] = static_cast<unsigned char>(value >> 8);
-    out[3] = static_cast<unsigned char>(value);
-}
-
 /* Fields of a file in one byte order, read from checked offsets. */
 struct PofDecoder {
     const unsigned char *data;
@@ -63,17 +40,13 @@ struct PofDecoder {
     }
     unsigned long u32(size_t at) const
     {
-        const unsigned char *b = data + at;
-        if (bigEndian) {
-            return (static_cast<unsigned long>(b[0]) << 24) | (unsigned long)(b[1]) << 16
-                | (unsigned long)(b[2]) << 8 | b[3];
-        }
-        return (static_cast<unsigned long>(b[3]) << 24) | (unsigned long)(b[2]) << 16
-            | (unsigned long)(b[1]) << 8 | b[0];
+        unsigned long high = u16(bigEndian ? at : at + 2);
+        unsigned long low = u16(bigEndian ? at + 2 : at);
+        return high << 16 | low;
     }
     GLfloat f32(size_t at) const
     {
-        uint32_t bits = static_cast<uint32_t>(u32(at));
+        UInt32 bits = static_cast<UInt32>(u32(at));
         GLfloat value;
         memcpy(&value, &bits, sizeof(value));
         return value;
@@ -81,36 +54,40 @@ struct PofDecoder {
 };
 
 /* Writes fields in the host's order: the values' own bytes on a
- * little-endian host, the big-endian forms elsewhere. */
+ * little-endian host, the big-endian encoders elsewhere. */
 struct PofEncoder {
     unsigned char *p;
     bool little;
 
+    Int8 *bytes() { return reinterpret_cast<Int8 *>(p); }
     void u16(unsigned value)
     {
         if (little) {
-            uint16_t v = static_cast<uint16_t>(value);
+            UInt16 v = static_cast<UInt16>(value);
             memcpy(p, &v, 2);
         } else {
-            encodeBig16(value, p);
+            ruvexUInt16ToByte(static_cast<UInt16>(value), bytes());
         }
         p += 2;
     }
     void u32(unsigned long value)
     {
         if (little) {
-            uint32_t v = static_cast<uint32_t>(value);
+            UInt32 v = static_cast<UInt32>(value);
             memcpy(p, &v, 4);
         } else {
-            encodeBig32(value, p);
+            ruvexUInt32ToByte(static_cast<UInt32>(value), bytes());
         }
         p += 4;
     }
     void f32(GLfloat value)
     {
-        uint32_t bits;
-        memcpy(&bits, &value, sizeof(bits));
-        u32(bits);
+        if (little) {
+            memcpy(p, &value, 4);
+        } else {
+            ruvexFloat32ToByte(value, bytes());
+        }
+        p += 4;
     }
     void filler()
     {
@@ -269,7 +246,7 @@ int kexWritePOF(KEXmodel *model, char *filename)
         fprintf(stderr, "kexWritePOF() failed: error writing \"%s\".\n", filename);
         return KEX_WRITE_IO_FAILED;
     }
-    PofEncoder out = {buffer, hostIsLittleEndian() != 0};
+    PofEncoder out = {buffer, ruvexIsIntel() != 0};
     out.u32(pofMagic);
     out.u16(numvertices);
     out.u16(numtriangles);
