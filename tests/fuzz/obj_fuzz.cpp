@@ -2,8 +2,12 @@
 // model.  The input is an OBJ file, optionally followed by the line
 // "%%MTL%%" and the material library that an "mtllib lib.mtl" line names.
 // Its first byte chooses the reader's block size, so that lines and
-// numbers straddle block boundaries.  Built by tools/fuzz-model.
+// numbers straddle block boundaries.  A model read must keep every index
+// inside its array, survive the trip through SAB and POF, and still keep
+// its indices inside after the operations that rebuild its arrays.
+// Built by tools/fuzz-model and tools/fuzz-models.
 
+#include "model_check.h"
 #include "obj_reader.h"
 
 #include <stdio.h>
@@ -16,6 +20,14 @@
 namespace {
 
 std::string directory;
+
+void check(const std::string &fault, const char *stage)
+{
+    if (!fault.empty()) {
+        fprintf(stderr, "OBJ model fault %s: %s\n", stage, fault.c_str());
+        abort();
+    }
+}
 
 void writeFile(const std::string &path, const uint8_t *data, size_t size)
 {
@@ -64,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (model == nullptr) {
         return 0;
     }
+    check(modelcheck::brokenPromise(model), "as read");
+    check(modelcheck::roundTripFault(model, directory), "through SAB and POF");
     GLfloat dimensions[3];
     kexDimensions(model, dimensions);
     kexFacetNormals(model);
@@ -74,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     kexVertexNormals(model, 45.0f);
     kexReverseWinding(model);
     kexUnitize(model);
+    check(modelcheck::brokenPromise(model), "after normals, texture coordinates and welding");
     std::string out = directory + "/out.obj";
     kexWriteOBJ(model, const_cast<char *>(out.c_str()), KEX_SMOOTH | KEX_TEXTURE | KEX_MATERIAL);
     kexDeleteModel(model);

@@ -1,8 +1,9 @@
 // Every model reader over the fuzzers' seeds and regression inputs
-// (tests/fuzz/<reader>/), and a thousand reads and deletes per reader,
-// which the leak-checking run (tests/model_leaks.cmake) watches.
+// (tests/fuzz/corpus/<reader>/), and a thousand reads and deletes per
+// reader, which the leak-checking run (tests/model_leaks.cmake) watches.
 
 #include "kex.h"
+#include "obj_reader.h"
 #include "../fuzz/model_check.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ std::string sourceDir()
 std::vector<std::string> inputsOf(const std::string &reader)
 {
     std::vector<std::string> paths;
-    std::string dir = sourceDir() + "/tests/fuzz/" + reader;
+    std::string dir = sourceDir() + "/tests/fuzz/corpus/" + reader;
     if (DIR *d = opendir(dir.c_str())) {
         while (dirent *e = readdir(d)) {
             if (e->d_name[0] != '.') {
@@ -66,17 +67,25 @@ public:
     std::string path;
 };
 
-// An OBJ input is the OBJ text, then optionally a NUL and its library
-// (m.mtl), as the OBJ fuzzer takes it.
-std::string placeObj(const Scratch &scratch, const std::string &input)
+// An OBJ input as the OBJ fuzzer takes it: a byte choosing the block
+// size, the OBJ text, then optionally the line "%%MTL%%" and the library
+// that "mtllib lib.mtl" names.
+KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
 {
-    size_t split = input.find('\0');
-    std::string obj = scratch.put("m.obj", input.substr(0, split));
-    unlink((scratch.path + "/m.mtl").c_str());
-    if (split != std::string::npos) {
-        scratch.put("m.mtl", input.substr(split + 1));
+    if (input.empty()) {
+        return nullptr;
     }
-    return obj;
+    unsigned char first = static_cast<unsigned char>(input[0]);
+    size_t block = first < 128 ? size_t(first % 64) + 1 : size_t(1) << 22;
+    std::string rest = input.substr(1);
+    const std::string separator = "\n%%MTL%%\n";
+    size_t split = rest.find(separator);
+    std::string obj = scratch.put("m.obj", rest.substr(0, split));
+    unlink((scratch.path + "/lib.mtl").c_str());
+    if (split != std::string::npos) {
+        scratch.put("lib.mtl", rest.substr(split + separator.size()));
+    }
+    return kexReadOBJBlocks(obj.c_str(), block);
 }
 
 KEXmodel *readInput(const std::string &reader, const std::string &path, const Scratch &scratch)
@@ -87,8 +96,7 @@ KEXmodel *readInput(const std::string &reader, const std::string &path, const Sc
     if (reader == "pof") {
         return kexReadPOF(const_cast<char *>(path.c_str()));
     }
-    std::string obj = placeObj(scratch, readFile(path));
-    return kexReadOBJ(const_cast<char *>(obj.c_str()));
+    return readObjInput(scratch, readFile(path));
 }
 
 class Readers : public testing::TestWithParam<const char *> {};
@@ -126,10 +134,10 @@ TEST_P(Readers, CorpusInputsKeepTheirPromises) {
 TEST_P(Readers, ReadAndDeleteAThousandTimes) {
     std::string reader = GetParam();
     Scratch scratch;
-    const char *seed = reader == "obj" ? "quad-groups-materials.obj"
+    const char *seed = reader == "obj" ? "vtn_quad_with_library"
                      : reader == "sab" ? "cube-quads-crlf-no-final-newline.sab"
                                        : "cube.pof";
-    std::string path = sourceDir() + "/tests/fuzz/" + reader + "/" + seed;
+    std::string path = sourceDir() + "/tests/fuzz/corpus/" + reader + "/" + seed;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; i++) {
         KEXmodel *model = readInput(reader, path, scratch);
