@@ -1,0 +1,219 @@
+# A model viewer: reads a Wavefront OBJ model (with its MTL materials),
+# fits it to the view, computes its normals and shows it lit with its
+# own materials in a pelm window.  Start here when writing your own.
+#
+#   tclsh demos/viewer.tcl ?file.obj?          a window on the display
+#   tclsh demos/viewer.tcl ?file.obj? -png out.png
+#                                              one frame saved as PNG, then exit
+#   ... -mode flat|smooth|wireframe            the drawing mode to start in
+#   xvfb-run -a tclsh demos/viewer.tcl         headless: saves build/viewer.png
+#
+# Without a file it shows demos/models/rings.obj.  Drag with the left
+# button to turn the model; keys: f flat, s smooth, w wireframe,
+# r reset the view, q quit.
+lappend auto_path [file join [file dirname [info script]] .. build]
+package require Tk
+package require ruvexpelm 0.3.3
+package require ruvexgl 0.3.3
+package require ruvexutil 0.3.3
+
+# --- arguments ----------------------------------------------------------------
+
+set file [file join [file dirname [info script]] models rings.obj]
+if {[llength $argv] % 2} {
+    set argv [lassign $argv file]
+}
+array set opt {-png {} -mode smooth}
+array set opt $argv
+# Under xvfb-run there is nobody to look at a window: save a frame instead.
+if {$opt(-png) eq "" && [info exists env(XAUTHORITY)]
+        && [string match *xvfb-run* $env(XAUTHORITY)]} {
+    set opt(-png) [file join [file dirname [info script]] .. build viewer.png]
+}
+
+# --- the model ----------------------------------------------------------------
+
+if {![file readable $file]} {
+    puts stderr "viewer: can't read \"$file\""
+    exit 1
+}
+set model [kexReadOBJ $file]
+if {$model eq "NULL"} {
+    puts stderr "viewer: \"$file\" is not a model this reader understands"
+    exit 1
+}
+# Centred on the origin, largest side 2; facet normals for flat shading
+# and vertex normals smoothed across edges sharper than 90 degrees.
+kexUnitize $model
+kexFacetNormals $model
+kexVertexNormals $model 90.0
+
+# What the status line tells about the file.
+set counts [format "%s: %d vertices, %d triangles, %d groups, %d materials" \
+    [file tail $file] [KEXmodel_numvertices_get $model] \
+    [KEXmodel_numtriangles_get $model] [KEXmodel_numgroups_get $model] \
+    [KEXmodel_nummaterials_get $model]]
+
+# The drawing modes the keys choose between.  Models without materials
+# are drawn in the default material; kexDraw would warn otherwise.
+set materialBit [expr {[kexHaveMaterials $model] ? $KEX_MATERIAL : 0}]
+array set modes [list \
+    flat      [expr {$KEX_FLAT | $materialBit}] \
+    smooth    [expr {$KEX_SMOOTH | $materialBit}] \
+    wireframe [expr {$KEX_SMOOTH | $materialBit | $KEX_LINE}]]
+set mode $opt(-mode)
+if {![info exists modes($mode)]} {
+    puts stderr "viewer: bad mode \"$mode\": must be flat, smooth or wireframe"
+    exit 1
+}
+set list 0                      ;# display list of the current mode, 0 for none
+set frames 0
+
+# --- the view -----------------------------------------------------------------
+
+# The accumulated rotation (a quaternion), the last drag's, and the
+# matrix handed to OpenGL.
+set rotation [new_float 4]
+set dragRotation [new_float 4]
+set matrix [new_GLfloat 16]
+
+# A slight tilt, so the first view shows the model from above.
+proc resetView {} {
+    set axis [new_float 3]
+    float_setitem $axis 0 1.0
+    ruvexTrackballAxisToQuat $axis -0.45 $::rotation
+    delete_float $axis
+}
+
+# A typed GLfloat vector holding the given values.
+proc floats {args} {
+    set v [new_GLfloat [llength $args]]
+    set i 0
+    foreach x $args {GLfloat_setitem $v $i $x; incr i}
+    return $v
+}
+
+proc init {w} {
+    glClearColor 0.1 0.11 0.14 1
+    glEnable $::GL_DEPTH_TEST
+    glEnable $::GL_LIGHTING
+    # A key light from the upper right and a dim fill from the left; both
+    # are set with an identity modelview, so they stay with the viewer.
+    glLightfv $::GL_LIGHT0 $::GL_POSITION [floats 0.5 0.7 1 0]
+    glLightfv $::GL_LIGHT0 $::GL_DIFFUSE [floats 1 1 1 1]
+    glLightfv $::GL_LIGHT0 $::GL_SPECULAR [floats 1 1 1 1]
+    glLightfv $::GL_LIGHT1 $::GL_POSITION [floats -1 0.2 0.5 0]
+    glLightfv $::GL_LIGHT1 $::GL_DIFFUSE [floats 0.35 0.35 0.4 1]
+    glLightfv $::GL_LIGHT1 $::GL_SPECULAR [floats 0 0 0 1]
+    glEnable $::GL_LIGHT0
+    glEnable $::GL_LIGHT1
+    glLightModeli $::GL_LIGHT_MODEL_TWO_SIDE 1
+}
+
+proc reshape {w width height} {
+    set ::size [list $width $height]
+    glViewport 0 0 $width $height
+    glMatrixMode $::GL_PROJECTION
+    glLoadIdentity
+    gluPerspective 35 [expr {double($width) / max($height, 1)}] 1 20
+    glMatrixMode $::GL_MODELVIEW
+}
+
+proc draw {w} {
+    glClear [expr {$::GL_COLOR_BUFFER_BIT | $::GL_DEPTH_BUFFER_BIT}]
+    glLoadIdentity
+    glTranslatef 0 0 -5
+    ruvexTrackballBuildRotMatrix $::matrix $::rotation
+    glMultMatrixf $::matrix
+
+    # The model does not change while it is shown: draw it from a display
+    # list, compiled again only when the mode changes.
+    if {$::list == 0} {
+        set ::list [kexList $::model $::modes($::mode)]
+    }
+    glCallList $::list
+
+    # A snapshot is taken once the window has settled at its size.
+    if {$::opt(-png) ne ""} {
+        if {[incr ::frames] == 3} {
+            savePNG $::opt(-png) {*}$::size
+            puts "snapshot: [file normalize $::opt(-png)]"
+            after idle exit
+        } else {
+            after 20 [list $w postredisplay]
+        }
+    }
+    $w swapbuffers
+}
+
+proc setMode {w name} {
+    set ::mode $name
+    if {$::list != 0} {
+        $w makecurrent
+        glDeleteLists $::list 1
+        set ::list 0
+    }
+    status
+    $w postredisplay
+}
+
+proc status {} {
+    .status configure -text "$::counts   \u2022   $::mode   \u2022   drag to turn;\
+        f flat, s smooth, w wireframe, r reset, q quit"
+}
+
+# The back buffer as just drawn, through a photo, into a PNG file.
+proc savePNG {file width height} {
+    set pixels [new_GLubyte [expr {$width * $height * 3}]]
+    glPixelStorei $::GL_PACK_ALIGNMENT 1
+    glReadBuffer $::GL_BACK
+    glReadPixels 0 0 $width $height $::GL_RGB $::GL_UNSIGNED_BYTE $pixels
+    set shot [image create photo]
+    ruvexVectorToPhoto $pixels $shot $width $height 3
+    $shot write $file -format png
+    image delete $shot
+    delete_GLubyte $pixels
+}
+
+# --- the mouse: a drag turns the trackball ----------------------------------------
+
+# Window position to the trackball's plane: -1 .. 1 across, y up.
+proc ballPoint {w x y} {
+    set width [winfo width $w]
+    set height [winfo height $w]
+    list [expr {(2.0 * $x - $width) / $width}] [expr {($height - 2.0 * $y) / $height}]
+}
+
+proc press {w x y} {
+    set ::last [ballPoint $w $x $y]
+}
+
+proc drag {w x y} {
+    set p [ballPoint $w $x $y]
+    ruvexTrackball $::dragRotation {*}$::last {*}$p
+    ruvexTrackballAddQuats $::dragRotation $::rotation $::rotation
+    set ::last $p
+    $w postredisplay
+}
+
+# --- the window ---------------------------------------------------------------
+
+resetView
+wm title . "ruvex viewer: [file tail $file]"
+pelm .w -width 640 -height 480 -double true -depth true \
+    -createproc init -reshapeproc reshape -displayproc draw
+# -width 1: the text never widens the window; it is cut when narrow.
+label .status -anchor w -padx 6 -width 1
+pack .status -side bottom -fill x
+pack .w -fill both -expand 1
+status
+
+bind .w <ButtonPress-1> {press %W %x %y}
+bind .w <B1-Motion> {drag %W %x %y}
+bind . <KeyPress-f> {setMode .w flat}
+bind . <KeyPress-s> {setMode .w smooth}
+bind . <KeyPress-w> {setMode .w wireframe}
+bind . <KeyPress-r> {resetView; .w postredisplay}
+bind . <KeyPress-q> exit
+bind . <KeyPress-Escape> exit
+focus .w
