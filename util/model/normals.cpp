@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -292,6 +293,15 @@ public:
         mask = size - 1;
         keys.resize(size);
         heads.assign(size, 0);
+        /* Most cells around a vertex are empty.  One bit per cell, the 64
+         * cells of a 4 x 4 x 4 brick in one word, answers those without
+         * the table, touching a few words for all 27 neighbours. */
+        size_t words = 64;
+        while (words < expected && words < (size_t(1) << 22)) {
+            words *= 2;
+        }
+        wordMask = words - 1;
+        occupied.assign(words, 0);
     }
 
     /* The cell range along one axis that can hold a match for c. */
@@ -306,25 +316,43 @@ public:
 
     int32_t cellOf(GLfloat c) const { return clampCell(floor(static_cast<double>(c) / eps)); }
 
-    /* Head of the list of a cell (0 for none), or where to insert it. */
-    size_t slot(const CellKey &key) const
+    /* Head of a cell's list of kept vertices, 0 for none. */
+    GLuint head(const CellKey &key) const
     {
-        uint64_t h = (uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ULL)
-            ^ (uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4FULL)
-            ^ (uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ULL);
-        size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
-        while (heads[i] != 0 && !(keys[i] == key)) {
-            i = (i + 1) & mask;
+        if ((occupied[brickOf(key)] & bitOf(key)) == 0) {
+            return 0;
         }
-        return i;
+        return heads[slot(key, hashOf(key))];
     }
 
-    GLuint head(const CellKey &key) const { return heads[slot(key)]; }
+    /* Ask for the occupancy words of the cells in reach of v ahead of use:
+     * they are the only scattered reads of a search that finds nothing. */
+    void prefetch(const GLfloat *v) const
+    {
+        int32_t lo[3], hi[3];
+        for (int a = 0; a < 3; a++) {
+            span(v[a], lo[a], hi[a]);
+        }
+        for (int32_t x = lo[0] >> 2; x <= hi[0] >> 2; x++) {
+            for (int32_t y = lo[1] >> 2; y <= hi[1] >> 2; y++) {
+                for (int32_t z = lo[2] >> 2; z <= hi[2] >> 2; z++) {
+                    CellKey brick{x, y, z};
+                    __builtin_prefetch(&occupied[static_cast<size_t>(hashOf(brick)) & wordMask]);
+                }
+            }
+        }
+        /* and where a new kept vertex would go */
+        CellKey own{cellOf(v[0]), cellOf(v[1]), cellOf(v[2])};
+        size_t i = static_cast<size_t>(hashOf(own)) & mask;
+        __builtin_prefetch(&heads[i]);
+        __builtin_prefetch(&keys[i]);
+    }
 
     /* Put kept vertex k at the head of its cell; returns the old head. */
     GLuint push(const CellKey &key, GLuint k)
     {
-        size_t i = slot(key);
+        occupied[brickOf(key)] |= bitOf(key);
+        size_t i = slot(key, hashOf(key));
         GLuint old = heads[i];
         keys[i] = key;
         heads[i] = k;
@@ -332,6 +360,34 @@ public:
     }
 
 private:
+    static uint64_t hashOf(const CellKey &key)
+    {
+        uint64_t h = (uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ULL)
+            ^ (uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4FULL)
+            ^ (uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ULL);
+        return h ^ (h >> 29);
+    }
+
+    size_t brickOf(const CellKey &key) const
+    {
+        CellKey brick{key.x >> 2, key.y >> 2, key.z >> 2};
+        return static_cast<size_t>(hashOf(brick)) & wordMask;
+    }
+
+    static uint64_t bitOf(const CellKey &key)
+    {
+        return 1ULL << ((key.x & 3) | (key.y & 3) << 2 | (key.z & 3) << 4);
+    }
+
+    size_t slot(const CellKey &key, uint64_t h) const
+    {
+        size_t i = static_cast<size_t>(h) & mask;
+        while (heads[i] != 0 && !(keys[i] == key)) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+
     static int32_t clampCell(double cell)
     {
         /* Far cells merge at the edge: fewer cells, never a lost match. */
@@ -345,50 +401,75 @@ private:
     }
 
     GLfloat eps;
-    size_t mask;
+    size_t mask, wordMask;
     std::vector<CellKey> keys;
     std::vector<GLuint> heads;
+    std::vector<uint64_t> occupied;
 };
 
-/* Exact positions already seen and where they went, for duplicates. */
-class ExactTable {
-public:
-    explicit ExactTable(size_t expected)
-    {
-        size_t size = 16;
-        while (size < 2 * expected) {
-            size *= 2;
-        }
-        mask = size - 1;
-        entries.resize(size);
-    }
-
-    /* The mapping of an earlier vertex with exactly these bits, or 0. */
-    GLuint *find(const GLfloat *v)
-    {
-        uint32_t bits[3];
-        memcpy(bits, v, sizeof(bits));
-        uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL)
-            ^ (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
-        size_t i = static_cast<size_t>(h ^ (h >> 31)) & mask;
-        while (entries[i].target != 0) {
-            if (memcmp(entries[i].bits, bits, sizeof(bits)) == 0) {
-                return &entries[i].target;
-            }
-            i = (i + 1) & mask;
-        }
-        memcpy(entries[i].bits, bits, sizeof(bits));
-        return &entries[i].target;
-    }
-
-private:
-    struct Entry {
-        uint32_t bits[3];
-        GLuint target;
+/*
+ * For each vertex, the first earlier vertex at exactly the same place (the
+ * same bits), or 0: found by sorting the vertices by a hash of their bits,
+ * so that the copies of a place lie side by side.  Non-finite vertices get
+ * 0: they equal nothing, themselves included.
+ */
+std::vector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
+{
+    struct Record {
+        uint32_t hash, index, bits[3];
     };
-    size_t mask;
-    std::vector<Entry> entries;
-};
+    std::vector<Record> records, spare;
+    records.reserve(numvertices);
+    for (GLuint i = 1; i <= numvertices; i++) {
+        const GLfloat *v = &vertices[3 * size_t(i)];
+        if (!(isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]))) {
+            continue;
+        }
+        Record r;
+        memcpy(r.bits, v, sizeof(r.bits));
+        uint64_t h = (r.bits[0] * 0x9E3779B97F4A7C15ULL) ^ (r.bits[1] * 0xC2B2AE3D27D4EB4FULL)
+            ^ (r.bits[2] * 0x165667B19E3779F9ULL);
+        r.hash = static_cast<uint32_t>((h ^ (h >> 29)) >> 32);
+        r.index = i;
+        records.push_back(r);
+    }
+    /* Least significant digit first: stable, so equal hashes keep their
+     * vertices in increasing order. */
+    spare.resize(records.size());
+    std::vector<size_t> count(65537);
+    for (int shift = 0; shift < 32; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Record &r : records) {
+            count[((r.hash >> shift) & 0xffff) + 1]++;
+        }
+        for (size_t b = 0; b < 65536; b++) {
+            count[b + 1] += count[b];
+        }
+        for (const Record &r : records) {
+            spare[count[(r.hash >> shift) & 0xffff]++] = r;
+        }
+        records.swap(spare);
+    }
+
+    std::vector<GLuint> first(size_t(numvertices) + 1, 0);
+    for (size_t run = 0; run < records.size();) {
+        size_t end = run + 1;
+        while (end < records.size() && records[end].hash == records[run].hash) {
+            end++;
+        }
+        for (size_t k = run + 1; k < end; k++) {
+            for (size_t j = run; j < k; j++) {
+                if (memcmp(records[k].bits, records[j].bits, sizeof(records[k].bits)) == 0) {
+                    GLuint e = records[j].index;
+                    first[records[k].index] = first[e] != 0 ? first[e] : e;
+                    break;
+                }
+            }
+        }
+        run = end;
+    }
+    return first;
+}
 
 }  // namespace
 
@@ -414,20 +495,33 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
         }
         numkept = numvertices;
     } else {
-        WeldGrid grid(numvertices, epsilon);
-        ExactTable exact(numvertices);
+        std::vector<GLuint> copies = firstCopies(vertices, numvertices);
+        size_t places = 0;
+        for (GLuint i = 1; i <= numvertices; i++) {
+            places += copies[i] == 0;
+        }
+        WeldGrid grid(places, epsilon);
         std::vector<GLuint> next(size_t(numvertices) + 1, 0);
 
+        const GLuint ahead = 16;
         for (GLuint i = 1; i <= numvertices; i++) {
-            const GLfloat *v = &vertices[3 * size_t(i)];
-            bool finite = isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
-            GLuint *same = finite ? exact.find(v) : nullptr;
-            if (same != nullptr && *same != 0) {
-                /* An earlier vertex at exactly this place: the kept vertex
-                 * it found is still the lowest-numbered one in reach. */
-                map[i] = *same;
+            if (i + ahead <= numvertices) {
+                GLuint k = i + ahead;
+                if (copies[k] != 0) {
+                    __builtin_prefetch(&map[copies[k]]);
+                } else if (isfinite(vertices[3 * size_t(k)]) && isfinite(vertices[3 * size_t(k) + 1])
+                           && isfinite(vertices[3 * size_t(k) + 2])) {
+                    grid.prefetch(&vertices[3 * size_t(k)]);
+                }
+            }
+            if (copies[i] != 0) {
+                /* A copy of an earlier vertex: the kept vertex that one
+                 * found is still the lowest-numbered one in reach. */
+                map[i] = map[copies[i]];
                 continue;
             }
+            const GLfloat *v = &vertices[3 * size_t(i)];
+            bool finite = isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
             GLuint found = 0;
             if (finite) {
                 int32_t lo[3], hi[3];
@@ -460,9 +554,6 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
                 }
             }
             map[i] = found;
-            if (same != nullptr) {
-                *same = found;
-            }
         }
     }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,120 @@ size_t intIn(const char *p, const char *end, int *value)
                            : static_cast<long>(magnitude);
     *value = static_cast<int>(result);
     return static_cast<size_t>(q - p);
+}
+
+enum FaceForm { FORM_V, FORM_VT, FORM_VTN, FORM_VN };
+
+struct Ref {
+    int v, t, n;
+};
+
+/* Scan "%d/%d/%d" (or a prefix of it, by slashes) in a word. */
+int scanWord(const char *p, const char *end, int *values, int wanted, bool doubleSlash)
+{
+    int items = 0;
+    for (int k = 0; k < wanted; k++) {
+        if (k > 0) {
+            int slashes = doubleSlash ? 2 : 1;
+            for (int i = 0; i < slashes; i++) {
+                if (p >= end || *p != '/') {
+                    return items;
+                }
+                p++;
+            }
+        }
+        size_t used = intIn(p, end, &values[k]);
+        if (used == 0) {
+            return items;
+        }
+        p += used;
+        items++;
+    }
+    return items;
+}
+
+/* The form of a face from its first reference, and that reference. */
+FaceForm classify(const char *word, size_t length, Ref &ref, int &items)
+{
+    const char *end = word + length;
+    int values[3] = {ref.v, ref.t, ref.n};
+
+    for (const char *p = word; p + 1 < end; p++) {
+        if (p[0] == '/' && p[1] == '/') {
+            int vn[2] = {ref.v, ref.n};
+            items = scanWord(word, end, vn, 2, true);
+            ref.v = vn[0];
+            ref.n = vn[1];
+            return FORM_VN;
+        }
+    }
+    int got = scanWord(word, end, values, 3, false);
+    if (got == 3) {
+        items = 3;
+        ref.v = values[0];
+        ref.t = values[1];
+        ref.n = values[2];
+        return FORM_VTN;
+    }
+    if (got == 2) {
+        items = 2;
+        ref.v = values[0];
+        ref.t = values[1];
+        return FORM_VT;
+    }
+    items = got;
+    if (got == 1) {
+        ref.v = values[0];
+    }
+    return FORM_V;
+}
+
+/* At most nine digits with an optional sign, as an int; null otherwise. */
+inline const char *shortInt(const char *p, const char *e, int *value)
+{
+    bool negative = false;
+    if (p < e && (*p == '-' || *p == '+')) {
+        negative = *p++ == '-';
+    }
+    const char *start = p;
+    int v = 0;
+    while (p < e && static_cast<unsigned>(*p - '0') < 10 && p - start < 9) {
+        v = v * 10 + (*p++ - '0');
+    }
+    if (p == start || (p < e && static_cast<unsigned>(*p - '0') < 10)) {
+        return nullptr;
+    }
+    *value = negative ? -v : v;
+    return p;
+}
+
+/* One complete reference of the form ending at a blank or at e. */
+inline const char *exactRef(const char *p, const char *e, FaceForm form, Ref &ref)
+{
+    p = shortInt(p, e, &ref.v);
+    if (p != nullptr && form != FORM_V) {
+        if (p >= e || *p++ != '/') {
+            return nullptr;
+        }
+        if (form == FORM_VN) {
+            if (p >= e || *p++ != '/') {
+                return nullptr;
+            }
+            p = shortInt(p, e, &ref.n);
+        } else {
+            p = shortInt(p, e, &ref.t);
+            if (p != nullptr && form == FORM_VTN) {
+                if (p >= e || *p++ != '/') {
+                    return nullptr;
+                }
+                p = shortInt(p, e, &ref.n);
+            }
+        }
+    }
+    if (p == nullptr || (p < e && !isBlank(static_cast<unsigned char>(*p)))) {
+        return nullptr;
+    }
+    return p;
 }
 
 /*
@@ -287,6 +402,96 @@ public:
         size_t used = intIn(cur, end, value);
         cur += used;
         return used != 0;
+    }
+
+    /*
+     * The face on the rest of this line when it is plain: after the first
+     * reference, only complete references of its form, and after the line
+     * a character at which a further scan would stop.  The references go
+     * to refs.  False, consuming nothing, for anything else: the caller
+     * then scans the face the general way.
+     */
+    bool plainFace(std::vector<Ref> &refs, FaceForm &form)
+    {
+        holdLine();
+        const char *p = cur;
+        const char *e = lineEnd < lim ? lineEnd : lim;
+        if (lineEnd < lim) {
+            const char *after = lineEnd + 1;
+            if (after >= lim) {
+                if (!eof) {
+                    return false;
+                }
+            } else {
+                unsigned char c = static_cast<unsigned char>(*after);
+                if (isBlank(c) || (c >= '0' && c <= '9') || c == '+' || c == '-') {
+                    return false;
+                }
+            }
+        }
+        while (p < e && isBlank(static_cast<unsigned char>(*p))) {
+            p++;
+        }
+        const char *word = p;
+        while (p < e && !isBlank(static_cast<unsigned char>(*p))) {
+            p++;
+        }
+        if (p == word) {
+            return false;
+        }
+        Ref ref = {0, 0, 0};
+        int items = 0;
+        form = classify(word, static_cast<size_t>(p - word), ref, items);
+        if (items == 0) {
+            return false;
+        }
+        refs.clear();
+        refs.push_back(ref);
+        for (;;) {
+            while (p < e && isBlank(static_cast<unsigned char>(*p))) {
+                p++;
+            }
+            if (p >= e) {
+                break;
+            }
+            p = exactRef(p, e, form, ref);
+            if (p == nullptr) {
+                return false;
+            }
+            refs.push_back(ref);
+        }
+        if (refs.size() < 3) {
+            return false;
+        }
+        lastWord = base + static_cast<unsigned long long>(word - buf);
+        cur = const_cast<char *>(e);
+        return true;
+    }
+
+    /*
+     * count short decimals on the rest of this line, read as scanFloat
+     * would read them.  False, consuming nothing, when any is missing or
+     * needs the full conversion; out may then be partly written.
+     */
+    bool plainFloats(GLfloat *out, int count)
+    {
+        holdLine();
+        const char *p = cur;
+        const char *e = lineEnd < lim ? lineEnd : lim;
+        for (int k = 0; k < count; k++) {
+            while (p < e && isBlank(static_cast<unsigned char>(*p))) {
+                p++;
+            }
+            if (p >= e) {
+                return false;
+            }
+            const char *digits = *p == '-' ? p + 1 : p;
+            if (!shortDecimal(p, digits, e, &out[k], &p)) {
+                return false;
+            }
+        }
+        cur = const_cast<char *>(p);
+        return true;
     }
 
     /* A literal character of a format, matched without skipping blanks. */
@@ -576,72 +781,6 @@ void readMTL(KEXmodel *model, const std::string &name, size_t blockSize)
     }
 }
 
-enum FaceForm { FORM_V, FORM_VT, FORM_VTN, FORM_VN };
-
-struct Ref {
-    int v, t, n;
-};
-
-/* Scan "%d/%d/%d" (or a prefix of it, by slashes) in a word. */
-int scanWord(const char *p, const char *end, int *values, int wanted, bool doubleSlash)
-{
-    int items = 0;
-    for (int k = 0; k < wanted; k++) {
-        if (k > 0) {
-            int slashes = doubleSlash ? 2 : 1;
-            for (int i = 0; i < slashes; i++) {
-                if (p >= end || *p != '/') {
-                    return items;
-                }
-                p++;
-            }
-        }
-        size_t used = intIn(p, end, &values[k]);
-        if (used == 0) {
-            return items;
-        }
-        p += used;
-        items++;
-    }
-    return items;
-}
-
-/* The form of a face from its first reference, and that reference. */
-FaceForm classify(const char *word, size_t length, Ref &ref, int &items)
-{
-    const char *end = word + length;
-    int values[3] = {ref.v, ref.t, ref.n};
-
-    for (const char *p = word; p + 1 < end; p++) {
-        if (p[0] == '/' && p[1] == '/') {
-            int vn[2] = {ref.v, ref.n};
-            items = scanWord(word, end, vn, 2, true);
-            ref.v = vn[0];
-            ref.n = vn[1];
-            return FORM_VN;
-        }
-    }
-    int got = scanWord(word, end, values, 3, false);
-    if (got == 3) {
-        items = 3;
-        ref.v = values[0];
-        ref.t = values[1];
-        ref.n = values[2];
-        return FORM_VTN;
-    }
-    if (got == 2) {
-        items = 2;
-        ref.v = values[0];
-        ref.t = values[1];
-        return FORM_VT;
-    }
-    items = got;
-    if (got == 1) {
-        ref.v = values[0];
-    }
-    return FORM_V;
-}
-
 /* One further reference scanned from the file in the face's form. */
 int scanRef(Scanner &s, FaceForm form, Ref &ref)
 {
@@ -730,12 +869,16 @@ private:
                 break;
             case 'f': {
                 unsigned long long offset = s.wordOffset();
-                int refs = countFace();
-                if (refs < 3) {
+                FaceForm form;
+                gatherFace(form);
+                if (refs.size() < 3) {
                     return fail(offset, "face with fewer than three vertices");
                 }
-                triangles += static_cast<unsigned>(refs - 2);
-                group->numtriangles += static_cast<GLuint>(refs - 2);
+                if (refs.size() - 2 > 0xfffffff0u - triangles) {
+                    return fail(offset, "too many triangles");
+                }
+                triangles += refs.size() - 2;
+                group->numtriangles += static_cast<GLuint>(refs.size() - 2);
                 if (triangles > 0xfffffff0u) {
                     return fail(offset, "too many triangles");
                 }
@@ -770,27 +913,36 @@ private:
         return true;
     }
 
-    /* The references of a face, scanned as the second pass will. */
-    int countFace()
+    /* All references of a face, in the form of its first. */
+    void gatherFace(FaceForm &form)
     {
+        if (s.plainFace(refs, form)) {
+            return;
+        }
         const char *w;
         size_t n;
         Ref ref = {0, 0, 0};
         int items = 0;
+        refs.clear();
         if (!s.word(w, n)) {
-            return 0;
+            return;
         }
-        FaceForm form = classify(w, n, ref, items);
-        if (items == 0 || !scanRef(s, form, ref) || !scanRef(s, form, ref)) {
-            return 0;
+        form = classify(w, n, ref, items);
+        if (items == 0) {
+            return;
         }
-        int refs = 3;
+        refs.push_back(ref);
+        if (!scanRef(s, form, ref)) {
+            return;
+        }
+        refs.push_back(ref);
+        if (!scanRef(s, form, ref)) {
+            return;
+        }
+        refs.push_back(ref);
         while (scanRef(s, form, ref) > 0) {
-            if (refs < 0x7fffffff) {
-                refs++;
-            }
+            refs.push_back(ref);
         }
-        return refs;
     }
 
     bool allocate()
@@ -844,7 +996,7 @@ private:
                         return runOn();
                     }
                     entry = &model->vertices[3 * size_t(++vertices)];
-                    if (s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                    if (!s.plainFloats(entry, 3) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
                         s.scanFloat(&entry[2]);
                     }
                     break;
@@ -853,7 +1005,7 @@ private:
                         return runOn();
                     }
                     entry = &model->normals[3 * size_t(++normals)];
-                    if (s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                    if (!s.plainFloats(entry, 3) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
                         s.scanFloat(&entry[2]);
                     }
                     break;
@@ -862,7 +1014,7 @@ private:
                         return runOn();
                     }
                     entry = &model->texcoords[2 * size_t(++texcoords)];
-                    if (s.scanFloat(&entry[0])) {
+                    if (!s.plainFloats(entry, 2) && s.scanFloat(&entry[0])) {
                         s.scanFloat(&entry[1]);
                     }
                     break;
@@ -961,37 +1113,21 @@ private:
     bool fillFace()
     {
         unsigned long long offset = s.wordOffset();
-        const char *w;
-        size_t n;
-        Ref ref = {0, 0, 0};
-        int items = 0;
+        FaceForm form = FORM_V;
         GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
 
-        if (!s.word(w, n)) {
+        gatherFace(form);
+        if (refs.size() < 3) {
             return fail(offset, "face with fewer than three vertices");
         }
-        FaceForm form = classify(w, n, ref, items);
-        if (items == 0) {
-            return fail(offset, "face with fewer than three vertices");
-        }
-        if (!corner(ref, form, c0, offset)) {
+        if (!corner(refs[0], form, c0, offset) || !corner(refs[1], form, c1, offset)) {
             return false;
         }
-        if (!scanRef(s, form, ref)) {
-            return fail(offset, "face with fewer than three vertices");
-        }
-        if (!corner(ref, form, c1, offset)) {
-            return false;
-        }
-        if (!scanRef(s, form, ref)) {
-            return fail(offset, "face with fewer than three vertices");
-        }
-        if (!corner(ref, form, c2, offset) || !addTriangle(c0, c1, c2, form)) {
-            return false;
-        }
-        while (scanRef(s, form, ref) > 0) {
-            memcpy(c1, c2, sizeof(c1));
-            if (!corner(ref, form, c2, offset) || !addTriangle(c0, c1, c2, form)) {
+        for (size_t r = 2; r < refs.size(); r++) {
+            if (r > 2) {
+                memcpy(c1, c2, sizeof(c1));
+            }
+            if (!corner(refs[r], form, c2, offset) || !addTriangle(c0, c1, c2, form)) {
                 return false;
             }
         }
@@ -1044,6 +1180,7 @@ private:
     KEXgroup *group = nullptr;
     GLuint room = 0;
     GLuint vertices = 0, normals = 0, texcoords = 0, triangle = 0;
+    std::vector<Ref> refs; /* the current face's references, reused */
 };
 
 }  // namespace
