@@ -26,11 +26,13 @@
 #include <locale.h>
 #include <math.h>
 #include <strings.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +145,36 @@ FaceForm classify(const char *word, size_t length, Ref &ref, int &items)
     return FORM_V;
 }
 
+/*
+ * The digits at p, up to eight of them and not past e, read eight bytes
+ * at a time: the scanner's buffer has slack after its end for this.
+ * Returns how many there are; their value goes to *value.
+ */
+inline size_t eightDigits(const char *p, const char *e, uint32_t *value)
+{
+    uint64_t x;
+    memcpy(&x, p, 8);
+    x -= 0x3030303030303030ULL;
+    /* The high bit of each byte that is not a digit: below '0' wraps,
+     * above '9' carries.  Borrows only run past the first non-digit. */
+    uint64_t other = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    size_t n = other != 0 ? static_cast<size_t>(__builtin_ctzll(other)) >> 3 : 8;
+    size_t room = static_cast<size_t>(e - p);
+    if (n > room) {
+        n = room;
+    }
+    if (n == 0) {
+        *value = 0;
+        return 0;
+    }
+    x <<= 8 * (8 - n);
+    x = (x & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    x = (x & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    x = (x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+    *value = static_cast<uint32_t>(x);
+    return n;
+}
+
 /* At most nine digits with an optional sign, as an int; null otherwise. */
 inline const char *shortInt(const char *p, const char *e, int *value)
 {
@@ -150,15 +182,19 @@ inline const char *shortInt(const char *p, const char *e, int *value)
     if (p < e && (*p == '-' || *p == '+')) {
         negative = *p++ == '-';
     }
-    const char *start = p;
-    int v = 0;
-    while (p < e && static_cast<unsigned>(*p - '0') < 10 && p - start < 9) {
-        v = v * 10 + (*p++ - '0');
-    }
-    if (p == start || (p < e && static_cast<unsigned>(*p - '0') < 10)) {
+    uint32_t v;
+    size_t n = eightDigits(p, e, &v);
+    if (n == 0) {
         return nullptr;
     }
-    *value = negative ? -v : v;
+    p += n;
+    if (n == 8 && p < e && static_cast<unsigned>(*p - '0') < 10) {
+        v = v * 10 + static_cast<unsigned>(*p++ - '0');
+    }
+    if (p < e && static_cast<unsigned>(*p - '0') < 10) {
+        return nullptr;
+    }
+    *value = negative ? -static_cast<int>(v) : static_cast<int>(v);
     return p;
 }
 
@@ -192,6 +228,45 @@ inline const char *exactRef(const char *p, const char *e, FaceForm form, Ref &re
 }
 
 /*
+ * The form and values of a first reference written exactly as one of
+ * "v", "v/t", "v/t/n" or "v//n" (short numbers), which classify() would
+ * find the same; false for any other word, which classify() then reads.
+ */
+inline bool plainFirst(const char *p, const char *e, FaceForm &form, Ref &ref)
+{
+    p = shortInt(p, e, &ref.v);
+    if (p == nullptr) {
+        return false;
+    }
+    if (p == e) {
+        form = FORM_V;
+        return true;
+    }
+    if (*p++ != '/') {
+        return false;
+    }
+    if (p < e && *p == '/') {
+        p = shortInt(p + 1, e, &ref.n);
+        form = FORM_VN;
+        return p == e;
+    }
+    p = shortInt(p, e, &ref.t);
+    if (p == nullptr) {
+        return false;
+    }
+    if (p == e) {
+        form = FORM_VT;
+        return true;
+    }
+    if (*p++ != '/') {
+        return false;
+    }
+    p = shortInt(p, e, &ref.n);
+    form = FORM_VTN;
+    return p == e;
+}
+
+/*
  * A decimal without exponent whose digits fit in 24 bits and that has at
  * most ten after the point: both the digits and the power of ten are
  * exact floats, so one division gives the correctly rounded value, as a
@@ -200,21 +275,23 @@ inline const char *exactRef(const char *p, const char *e, FaceForm form, Ref &re
 inline bool shortDecimal(const char *p, const char *q, const char *end, GLfloat *value, const char **after)
 {
     static const float powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    uint32_t mantissa = 0;
-    int digits = 0, fraction = 0;
-    while (q < end && static_cast<unsigned>(*q - '0') < 10 && digits < 9) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-        digits++;
+    static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    uint32_t whole, part = 0;
+    size_t digits = eightDigits(q, end, &whole), fraction = 0;
+    if (digits == 8) {
+        return false;
     }
+    q += digits;
     if (q < end && *q == '.') {
         q++;
-        while (q < end && static_cast<unsigned>(*q - '0') < 10 && digits < 9) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-            digits++;
-            fraction++;
+        fraction = eightDigits(q, end, &part);
+        if (fraction == 8) {
+            return false;
         }
+        q += fraction;
     }
-    if (digits == 0 || mantissa > (1u << 24) || fraction > 10
+    uint64_t mantissa = uint64_t(whole) * scales[fraction] + part;
+    if (digits + fraction == 0 || mantissa > (1u << 24)
             || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'))) {
         return false;
     }
@@ -252,7 +329,7 @@ public:
             return false;
         }
         cap = block;
-        buf = static_cast<char *>(malloc(cap));
+        buf = static_cast<char *>(calloc(cap + slack, 1));
         if (buf == nullptr) {
             return false;
         }
@@ -440,10 +517,13 @@ public:
             return false;
         }
         Ref ref = {0, 0, 0};
-        int items = 0;
-        form = classify(word, static_cast<size_t>(p - word), ref, items);
-        if (items == 0) {
-            return false;
+        if (!plainFirst(word, p, form, ref)) {
+            int items = 0;
+            ref = Ref{0, 0, 0};
+            form = classify(word, static_cast<size_t>(p - word), ref, items);
+            if (items == 0) {
+                return false;
+            }
         }
         refs.clear();
         refs.push_back(ref);
@@ -494,6 +574,42 @@ public:
         return true;
     }
 
+    /*
+     * The number of words on the rest of this line when there are at
+     * least three and each begins like a number: a face's reference count
+     * as the second pass will most likely find it.  False, consuming
+     * nothing, otherwise.
+     */
+    bool plainFaceWords(size_t *count)
+    {
+        holdLine();
+        const char *p = cur;
+        const char *e = lineEnd < lim ? lineEnd : lim;
+        size_t words = 0;
+        for (;;) {
+            while (p < e && isBlank(static_cast<unsigned char>(*p))) {
+                p++;
+            }
+            if (p >= e) {
+                break;
+            }
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) {
+                return false;
+            }
+            while (p < e && !isBlank(static_cast<unsigned char>(*p))) {
+                p++;
+            }
+            words++;
+        }
+        if (words < 3) {
+            return false;
+        }
+        cur = const_cast<char *>(e);
+        *count = words;
+        return true;
+    }
+
     /* A literal character of a format, matched without skipping blanks. */
     bool literal(char c)
     {
@@ -527,7 +643,7 @@ private:
         if (cap - keep < block) {
             /* A line longer than the buffer: hold it whole. */
             size_t wanted = cap * 2 > keep + block ? cap * 2 : keep + block;
-            char *grown = static_cast<char *>(realloc(buf, wanted));
+            char *grown = static_cast<char *>(realloc(buf, wanted + slack));
             if (grown == nullptr) {
                 broken = true;
                 eof = true;
@@ -536,6 +652,7 @@ private:
                 lineEnd = nullptr;
                 return false;
             }
+            memset(grown + cap + slack, 0, wanted - cap);
             buf = grown;
             cap = wanted;
         }
@@ -591,6 +708,9 @@ private:
         }
         holdLine();
     }
+
+    /* Bytes after the buffer that eight-byte reads may touch. */
+    static const size_t slack = 8;
 
     FILE *fp = nullptr;
     char *buf = nullptr;
@@ -663,6 +783,42 @@ struct ModelGuard {
     }
 };
 
+/*
+ * The messages of one read, written when the read is over: a read whose
+ * first pass guessed wrong is done again, and only the messages of the
+ * read that stands are written.
+ */
+class Messages {
+public:
+    void add(FILE *stream, const char *format, ...) __attribute__((format(printf, 3, 4)))
+    {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);
+        int length = vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        std::string text(length > 0 ? size_t(length) : 0, '\0');
+        if (length > 0) {
+            vsnprintf(&text[0], text.size() + 1, format, again);
+        }
+        va_end(again);
+        entries.emplace_back(stream, std::move(text));
+    }
+
+    void clear() { entries.clear(); }
+
+    void write() const
+    {
+        for (const auto &e : entries) {
+            fputs(e.second.c_str(), e.first);
+        }
+    }
+
+private:
+    std::vector<std::pair<FILE *, std::string>> entries;
+};
+
 void freeMaterials(KEXmodel *model)
 {
     if (model->materials != nullptr) {
@@ -699,7 +855,7 @@ void setMaterialDefaults(KEXmaterial *m)
  * The material library named on an m line, found next to the model.  A
  * library that cannot be read leaves the model without materials.
  */
-void readMTL(KEXmodel *model, const std::string &name, size_t blockSize)
+void readMTL(KEXmodel *model, const std::string &name, size_t blockSize, Messages &messages)
 {
     free(model->mtllibname);
     model->mtllibname = copyOf(name);
@@ -721,13 +877,13 @@ void readMTL(KEXmodel *model, const std::string &name, size_t blockSize)
         s.skipLine();
     }
     if (!readable || s.failed() || !s.rewind()) {
-        fprintf(stderr, "kexReadMTL() failed: can't open material file \"%s\".\n", path.c_str());
+        messages.add(stderr, "kexReadMTL() failed: can't open material file \"%s\".\n", path.c_str());
         return;
     }
 
     KEXmaterial *materials = static_cast<KEXmaterial *>(calloc(count, sizeof(KEXmaterial)));
     if (materials == nullptr) {
-        fprintf(stderr, "kexReadMTL() failed: out of memory reading \"%s\".\n", path.c_str());
+        messages.add(stderr, "kexReadMTL() failed: out of memory reading \"%s\".\n", path.c_str());
         return;
     }
     for (GLuint i = 0; i < count; i++) {
@@ -828,13 +984,19 @@ bool resolve(int written, GLuint readSoFar, GLuint total, GLuint *index)
 
 class Reader {
 public:
-    Reader(const char *filename, size_t blockSize)
-        : path(filename), block(blockSize), s(blockSize) {}
+    /* exact: count every face as the second pass will read it; else
+     * count plain-looking face lines by their words, a guess that the
+     * second pass checks. */
+    Reader(const char *filename, size_t blockSize, bool exact, Messages &sink)
+        : path(filename), block(blockSize), exactFaces(exact), messages(sink), s(blockSize) {}
+
+    /* Whether a face count was guessed: a failed read must then be redone. */
+    bool guessed() const { return guesses; }
 
     KEXmodel *read()
     {
         if (!s.open(path)) {
-            fprintf(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
+            messages.add(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
             return nullptr;
         }
         ModelGuard guard{kexNewModel(path)};
@@ -869,16 +1031,22 @@ private:
                 break;
             case 'f': {
                 unsigned long long offset = s.wordOffset();
-                FaceForm form;
-                gatherFace(form);
-                if (refs.size() < 3) {
-                    return fail(offset, "face with fewer than three vertices");
+                size_t count = 0;
+                if (!exactFaces && s.plainFaceWords(&count)) {
+                    guesses = true;
+                } else {
+                    FaceForm form;
+                    gatherFace(form);
+                    count = refs.size();
+                    if (count < 3) {
+                        return fail(offset, "face with fewer than three vertices");
+                    }
                 }
-                if (refs.size() - 2 > 0xfffffff0u - triangles) {
+                if (count - 2 > 0xfffffff0u - triangles) {
                     return fail(offset, "too many triangles");
                 }
-                triangles += refs.size() - 2;
-                group->numtriangles += static_cast<GLuint>(refs.size() - 2);
+                triangles += count - 2;
+                group->numtriangles += static_cast<GLuint>(count - 2);
                 if (triangles > 0xfffffff0u) {
                     return fail(offset, "too many triangles");
                 }
@@ -893,7 +1061,7 @@ private:
                 break;
             }
             case 'm':
-                readMTL(model, s.firstWordOfLine(), block);
+                readMTL(model, s.firstWordOfLine(), block, messages);
                 break;
             default:
                 s.skipLine();
@@ -1056,6 +1224,11 @@ private:
                 || texcoords != model->numtexcoords || triangle != model->numtriangles) {
             return runOn();
         }
+        for (const KEXgroup *g = model->groups; g != nullptr; g = g->next) {
+            if (g->numtriangles != capacity[g]) {
+                return runOn();
+            }
+        }
         return true;
     }
 
@@ -1067,7 +1240,7 @@ private:
                 return i;
             }
         }
-        printf("kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
+        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
         return 0;
     }
 
@@ -1136,14 +1309,14 @@ private:
 
     bool badIndex(unsigned long long offset, const char *kind, int written)
     {
-        fprintf(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s index %d out of range.\n", path,
+        messages.add(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s index %d out of range.\n", path,
                 lineOf(path, offset), kind, written);
         return false;
     }
 
     bool fail(unsigned long long offset, const char *what)
     {
-        fprintf(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s.\n", path, lineOf(path, offset), what);
+        messages.add(stderr, "kexReadOBJ() failed: \"%s\", line %lu: %s.\n", path, lineOf(path, offset), what);
         return false;
     }
 
@@ -1156,24 +1329,27 @@ private:
 
     bool unknownToken(const char *w, size_t n)
     {
-        printf("kexFirstPass(): Unknown token \"%.*s\".\n", static_cast<int>(n), w);
+        messages.add(stdout, "kexFirstPass(): Unknown token \"%.*s\".\n", static_cast<int>(n), w);
         return false;
     }
 
     bool cannotRead()
     {
-        fprintf(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
+        messages.add(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", path);
         return false;
     }
 
     bool outOfMemory()
     {
-        fprintf(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", path);
+        messages.add(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", path);
         return false;
     }
 
     const char *path;
     size_t block;
+    bool exactFaces;
+    bool guesses = false;
+    Messages &messages;
     Scanner s;
     KEXmodel *model = nullptr;
     std::unordered_map<const KEXgroup *, GLuint> capacity;
@@ -1190,8 +1366,22 @@ KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
     if (filename == nullptr) {
         return nullptr;
     }
-    Reader reader(filename, blockSize);
-    return reader.read();
+    Messages messages;
+    KEXmodel *model;
+    {
+        Reader guessing(filename, blockSize, false, messages);
+        model = guessing.read();
+        if (model == nullptr && guessing.guessed()) {
+            messages.clear();
+        } else {
+            messages.write();
+            return model;
+        }
+    }
+    Reader exact(filename, blockSize, true, messages);
+    model = exact.read();
+    messages.write();
+    return model;
 }
 
 KEXmodel *kexReadOBJ(char *filename)
