@@ -6,7 +6,6 @@
  *	buffer swaps and bitmap fonts.
  */
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -194,7 +193,6 @@ LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
 static int
 LeadingInt(const char *text)
 {
-    errno = 0;
     long value = strtol(text, NULL, 10);
     if (value > INT_MAX) {
 	return INT_MAX;

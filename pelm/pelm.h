@@ -51,7 +51,8 @@ void Pelm_ClientData(ClientData clientData);
  * other defaults and the client data to none. */
 void Pelm_ResetDefaultCallbacks(void);
 
-/* Registers (or replaces) a subcommand of every widget's command. Built-in
+/* Registers (or replaces) a subcommand of every widget's command, once the
+ * package has been loaded (before that the call does nothing). Built-in
  * subcommands are matched first, by prefix. */
 void Pelm_CreateCommand(const char *name, Pelm_CmdProc *proc);
 
