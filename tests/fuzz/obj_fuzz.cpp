@@ -4,7 +4,8 @@
 // Its first byte chooses the reader's block size, so that lines and
 // numbers straddle block boundaries.  A model read must keep every index
 // inside its array, survive the trip through SAB and POF, and still keep
-// its indices inside after the operations that rebuild its arrays.
+// its indices inside after the operations that rebuild its arrays; and it
+// must be what the general scan alone reads.
 // Built by tools/fuzz-model and tools/fuzz-models.
 
 #include "model_check.h"
@@ -27,6 +28,36 @@ void check(const std::string &fault, const char *stage)
         fprintf(stderr, "OBJ model fault %s: %s\n", stage, fault.c_str());
         abort();
     }
+}
+
+bool sameArray(const GLfloat *a, const GLfloat *b, size_t n)
+{
+    return (a == nullptr) == (b == nullptr) && (a == nullptr || memcmp(a, b, n * sizeof(GLfloat)) == 0);
+}
+
+bool sameModel(const KEXmodel *a, const KEXmodel *b)
+{
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    if (a->numvertices != b->numvertices || a->numnormals != b->numnormals || a->numtexcoords != b->numtexcoords
+            || a->numtriangles != b->numtriangles || a->nummaterials != b->nummaterials
+            || a->numgroups != b->numgroups
+            || !sameArray(a->vertices, b->vertices, 3 * (size_t(a->numvertices) + 1))
+            || !sameArray(a->normals, b->normals, 3 * (size_t(a->numnormals) + 1))
+            || !sameArray(a->texcoords, b->texcoords, 2 * (size_t(a->numtexcoords) + 1))
+            || (a->numtriangles != 0
+                && memcmp(a->triangles, b->triangles, a->numtriangles * sizeof(KEXtriangle)) != 0)) {
+        return false;
+    }
+    for (const KEXgroup *g = a->groups, *h = b->groups; g != nullptr; g = g->next, h = h->next) {
+        if (strcmp(g->name, h->name) != 0 || g->numtriangles != h->numtriangles || g->material != h->material
+                || (g->numtriangles != 0
+                    && memcmp(g->triangles, h->triangles, g->numtriangles * sizeof(GLuint)) != 0)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void writeFile(const std::string &path, const uint8_t *data, size_t size)
@@ -73,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     KEXmodel *model = kexReadOBJBlocks(obj.c_str(), block);
+    /* Plain lines read in one step must read as the general scan reads them. */
+    KEXmodel *general = kexReadOBJScan(obj.c_str(), 1, 0);
+    if (!sameModel(model, general)) {
+        fprintf(stderr, "OBJ model fault: the one-step and the general reading differ\n");
+        abort();
+    }
+    kexDeleteModel(general);
     if (model == nullptr) {
         return 0;
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +220,76 @@ TEST(ObjReader, RealFilesLoadWithTheirFanCountOrAreRefused)
         }
     }
     EXPECT_GT(loaded, 0);
+}
+
+// Random lines of faces and numbers, with the odd forms the one-step
+// reading of plain lines must hand back to the general scan: read with it
+// and without it (and with one-byte blocks), models and messages agree.
+TEST(ObjReader, FastPathsReadAsTheGeneralScan)
+{
+    std::mt19937 rng(21);
+    const char *numbers[] = {"1", "2", "3", "4", "-1", "-2", "+2", "0", "12", "123456789", "1234567890",
+                             "5", "x", "-", "3.5", "1e2", "0x10", "3/1/mtl", "2g", "1/mtllib"};
+    const char *floats[] = {"0", "1.5", "-2.25", "+1", "1e3", "0.000001", "123456789", ".5", "5.", "x", "-0",
+                            "16777217", "0.1234567890", "nan", "1.17549435e-38", "-0xx", "0x1p1", "7x"};
+    const char *blanks[] = {" ", "  ", "\t", " \r"};
+    auto pick = [&](auto &table) { return table[rng() % (sizeof(table) / sizeof(table[0]))]; };
+    TempDir dir;
+    for (int round = 0; round < 300; round++) {
+        std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nvt 0 0\nvt 1 1\nvn 0 0 1\nvn 1 0 0\n";
+        int lines = 1 + int(rng() % 12);
+        for (int l = 0; l < lines; l++) {
+            switch (rng() % 6) {
+            case 0:
+            case 1:
+            case 2: {
+                text += "f";
+                int refs = 2 + int(rng() % 4);
+                int form = int(rng() % 5);
+                for (int r = 0; r < refs; r++) {
+                    text += pick(blanks);
+                    text += pick(numbers);
+                    if (form == 1 || form == 2) {
+                        text += std::string("/") + pick(numbers);
+                    }
+                    if (form == 2) {
+                        text += std::string("/") + pick(numbers);
+                    }
+                    if (form == 3) {
+                        text += std::string("//") + pick(numbers);
+                    }
+                    if (form == 4 && r == 1) {
+                        text += "/1";  // a form that changes part-way
+                    }
+                }
+                break;
+            }
+            case 3:
+                text += rng() % 2 ? "v" : (rng() % 2 ? "vn" : "vt");
+                for (int k = int(rng() % 4); k > 0; k--) {
+                    text += std::string(pick(blanks)) + pick(floats);
+                }
+                break;
+            case 4:
+                text += pick(numbers);
+                break;
+            default:
+                text += rng() % 2 ? "g part" : "usemtl m";
+                break;
+            }
+            text += rng() % 8 ? "\n" : "\n\n";
+        }
+        std::string file = dir.write("r.obj", text);
+        std::string results[2];
+        for (int k = 0; k < 2; k++) {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            Model m(k == 0 ? kexReadOBJScan(file.c_str(), size_t(1) << 22, 1) : kexReadOBJScan(file.c_str(), 1, 0));
+            results[k] = (m.m != nullptr ? dump(m.m) : "NULL\n") + testing::internal::GetCapturedStdout()
+                + testing::internal::GetCapturedStderr();
+        }
+        ASSERT_EQ(results[0], results[1]) << text;
+    }
 }
 
 }  // namespace

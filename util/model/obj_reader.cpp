@@ -292,7 +292,9 @@ inline bool shortDecimal(const char *p, const char *q, const char *end, GLfloat 
     }
     uint64_t mantissa = uint64_t(whole) * scales[fraction] + part;
     if (digits + fraction == 0 || mantissa > (1u << 24)
-            || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'))) {
+            || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'
+                            || *q == 'x' || *q == 'X'))) {
+        /* (an x may make the digits a hexadecimal prefix) */
         return false;
     }
     float v = static_cast<float>(mantissa) / powers[fraction];
@@ -481,6 +483,22 @@ public:
         return used != 0;
     }
 
+    /* Whether a scan of numbers that reached the end of this line would
+     * stop there: the next line starts with a character no number starts
+     * with (or there is none).  Needs holdLine() first. */
+    bool nextLineStopsNumbers() const
+    {
+        if (lineEnd >= lim) {
+            return true;
+        }
+        const char *after = lineEnd + 1;
+        if (after >= lim) {
+            return eof;
+        }
+        unsigned char c = static_cast<unsigned char>(*after);
+        return !(isBlank(c) || (c >= '0' && c <= '9') || c == '+' || c == '-');
+    }
+
     /*
      * The face on the rest of this line when it is plain: after the first
      * reference, only complete references of its form, and after the line
@@ -491,21 +509,11 @@ public:
     bool plainFace(std::vector<Ref> &refs, FaceForm &form)
     {
         holdLine();
+        if (!nextLineStopsNumbers()) {
+            return false;
+        }
         const char *p = cur;
         const char *e = lineEnd < lim ? lineEnd : lim;
-        if (lineEnd < lim) {
-            const char *after = lineEnd + 1;
-            if (after >= lim) {
-                if (!eof) {
-                    return false;
-                }
-            } else {
-                unsigned char c = static_cast<unsigned char>(*after);
-                if (isBlank(c) || (c >= '0' && c <= '9') || c == '+' || c == '-') {
-                    return false;
-                }
-            }
-        }
         while (p < e && isBlank(static_cast<unsigned char>(*p))) {
             p++;
         }
@@ -576,13 +584,18 @@ public:
 
     /*
      * The number of words on the rest of this line when there are at
-     * least three and each begins like a number: a face's reference count
-     * as the second pass will most likely find it.  False, consuming
-     * nothing, otherwise.
+     * least three, each made only of digits, signs and slashes, and the
+     * next line cannot continue the face: a face's reference count as the
+     * second pass will most likely find it.  A word the second pass reads
+     * otherwise makes it find fewer, never more, and nothing but numbers
+     * is hidden by the guess.  False, consuming nothing, otherwise.
      */
     bool plainFaceWords(size_t *count)
     {
         holdLine();
+        if (!nextLineStopsNumbers()) {
+            return false;
+        }
         const char *p = cur;
         const char *e = lineEnd < lim ? lineEnd : lim;
         size_t words = 0;
@@ -593,12 +606,11 @@ public:
             if (p >= e) {
                 break;
             }
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) {
-                return false;
-            }
             while (p < e && !isBlank(static_cast<unsigned char>(*p))) {
-                p++;
+                unsigned char c = static_cast<unsigned char>(*p++);
+                if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '/')) {
+                    return false;
+                }
             }
             words++;
         }
@@ -987,8 +999,8 @@ public:
     /* exact: count every face as the second pass will read it; else
      * count plain-looking face lines by their words, a guess that the
      * second pass checks. */
-    Reader(const char *filename, size_t blockSize, bool exact, Messages &sink)
-        : path(filename), block(blockSize), exactFaces(exact), messages(sink), s(blockSize) {}
+    Reader(const char *filename, size_t blockSize, bool exact, bool fastPaths, Messages &sink)
+        : path(filename), block(blockSize), exactFaces(exact), fast(fastPaths), messages(sink), s(blockSize) {}
 
     /* Whether a face count was guessed: a failed read must then be redone. */
     bool guessed() const { return guesses; }
@@ -1032,7 +1044,7 @@ private:
             case 'f': {
                 unsigned long long offset = s.wordOffset();
                 size_t count = 0;
-                if (!exactFaces && s.plainFaceWords(&count)) {
+                if (fast && !exactFaces && s.plainFaceWords(&count)) {
                     guesses = true;
                 } else {
                     FaceForm form;
@@ -1084,7 +1096,7 @@ private:
     /* All references of a face, in the form of its first. */
     void gatherFace(FaceForm &form)
     {
-        if (s.plainFace(refs, form)) {
+        if (fast && s.plainFace(refs, form)) {
             return;
         }
         const char *w;
@@ -1164,7 +1176,7 @@ private:
                         return runOn();
                     }
                     entry = &model->vertices[3 * size_t(++vertices)];
-                    if (!s.plainFloats(entry, 3) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                    if (!(fast && s.plainFloats(entry, 3)) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
                         s.scanFloat(&entry[2]);
                     }
                     break;
@@ -1173,7 +1185,7 @@ private:
                         return runOn();
                     }
                     entry = &model->normals[3 * size_t(++normals)];
-                    if (!s.plainFloats(entry, 3) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
+                    if (!(fast && s.plainFloats(entry, 3)) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
                         s.scanFloat(&entry[2]);
                     }
                     break;
@@ -1182,7 +1194,7 @@ private:
                         return runOn();
                     }
                     entry = &model->texcoords[2 * size_t(++texcoords)];
-                    if (!s.plainFloats(entry, 2) && s.scanFloat(&entry[0])) {
+                    if (!(fast && s.plainFloats(entry, 2)) && s.scanFloat(&entry[0])) {
                         s.scanFloat(&entry[1]);
                     }
                     break;
@@ -1348,6 +1360,7 @@ private:
     const char *path;
     size_t block;
     bool exactFaces;
+    bool fast; /* plain lines read in one step; off only to test them */
     bool guesses = false;
     Messages &messages;
     Scanner s;
@@ -1361,7 +1374,7 @@ private:
 
 }  // namespace
 
-KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
+KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths)
 {
     if (filename == nullptr) {
         return nullptr;
@@ -1369,7 +1382,7 @@ KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
     Messages messages;
     KEXmodel *model;
     {
-        Reader guessing(filename, blockSize, false, messages);
+        Reader guessing(filename, blockSize, false, fastPaths != 0, messages);
         model = guessing.read();
         if (model == nullptr && guessing.guessed()) {
             messages.clear();
@@ -1378,10 +1391,15 @@ KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
             return model;
         }
     }
-    Reader exact(filename, blockSize, true, messages);
+    Reader exact(filename, blockSize, true, fastPaths != 0, messages);
     model = exact.read();
     messages.write();
     return model;
+}
+
+KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
+{
+    return kexReadOBJScan(filename, blockSize, 1);
 }
 
 KEXmodel *kexReadOBJ(char *filename)

@@ -18,6 +18,10 @@ extern "C" {
 /* kexReadOBJ reading blockSize bytes at a time (at least 1). */
 KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize);
 
+/* The same with the one-step reading of plain lines on (fastPaths 1) or
+ * off (0, every line by the general scan), to compare the two. */
+KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths);
+
 #ifdef __cplusplus
 }
 #endif
