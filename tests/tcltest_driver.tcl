@@ -19,7 +19,7 @@ proc exit {{status 0}} {
 }
 
 set file [file normalize [lindex $argv 0]]
-::tcltest::configure -testdir [file dirname $file] -verbose {body error}
+::tcltest::configure -testdir [file dirname $file] -tmpdir [pwd] -verbose {body error}
 set argv {}
 if {[catch {uplevel #0 [list source $file]} message]} {
     puts stderr "$file stopped: $message\n$::errorInfo"
