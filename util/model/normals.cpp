@@ -503,7 +503,7 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
         WeldGrid grid(places, epsilon);
         std::vector<GLuint> next(size_t(numvertices) + 1, 0);
 
-        const GLuint ahead = 16;
+        const GLuint ahead = 48;
         for (GLuint i = 1; i <= numvertices; i++) {
             if (i + ahead <= numvertices) {
                 GLuint k = i + ahead;

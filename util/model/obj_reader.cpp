@@ -303,6 +303,72 @@ inline bool shortDecimal(const char *p, const char *q, const char *end, GLfloat 
     return true;
 }
 
+
+/* For counting a face's words: 1 for a blank, 0 for digits and
+ * punctuation, 2 for letters and anything else. */
+struct WordClasses {
+    unsigned char kind[256];
+    WordClasses()
+    {
+        for (int c = 0; c < 256; c++) {
+            kind[c] = isBlank(static_cast<unsigned char>(c)) ? 1 : (c > 0x20 && c < 0x3A) ? 0 : 2;
+        }
+    }
+};
+const WordClasses wordClasses;
+const unsigned char *const wordClass = wordClasses.kind;
+
+/* The high bit of each byte of x that is at least k (1 <= k <= 0x80). */
+inline uint64_t bytesAtLeast(uint64_t x, unsigned k)
+{
+    const uint64_t low = 0x7F7F7F7F7F7F7F7FULL, ones = 0x0101010101010101ULL;
+    return (((x & low) + (0x80 - k) * ones) | x) & 0x8080808080808080ULL;
+}
+
+/*
+ * The words in [p, e) when none holds a letter or a control character
+ * (only digits, signs, slashes and other punctuation, none of which
+ * begins a keyword that does anything); false otherwise.  Eight bytes at
+ * a time while the blanks are plain spaces (reading into the scanner's
+ * slack), a byte at a time otherwise.
+ */
+inline bool countNumberWords(const char *p, const char *e, size_t *count)
+{
+    size_t words = 0;
+    uint64_t carry = 0x80; /* the keyword before counts as a blank */
+    const char *q = p;
+    for (; q < e; q += 8) {
+        uint64_t x;
+        memcpy(&x, q, 8);
+        size_t n = static_cast<size_t>(e - q);
+        uint64_t valid = (n >= 8 ? ~0ULL : (1ULL << (8 * n)) - 1) & 0x8080808080808080ULL;
+        uint64_t from20 = bytesAtLeast(x, 0x20), from21 = bytesAtLeast(x, 0x21);
+        /* Below a space, or a letter and beyond: not for this path. */
+        if (((~from20 | bytesAtLeast(x, 0x3A)) & valid) != 0) {
+            break;
+        }
+        uint64_t space = from20 & ~from21 & valid;
+        uint64_t starts = valid & ~space & ((space << 8) | carry);
+        /* one bit per byte at most: their sum is the count */
+        words += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ULL) >> 56);
+        carry = (space >> 56) & 0x80;
+    }
+    if (q >= e) {
+        *count = words;
+        return true;
+    }
+    words = 0;
+    unsigned previous = 1, seen = 0;
+    for (; p < e; p++) {
+        unsigned kind = wordClass[static_cast<unsigned char>(*p)];
+        words += previous & ~kind & 1;
+        previous = kind & 1;
+        seen |= kind;
+    }
+    *count = words;
+    return (seen & 2) == 0;
+}
+
 /*
  * Reads one file block by block.  Invariant outside a scan: when lineEnd
  * is set and cur <= lineEnd, the buffer holds the current line up to its
@@ -584,11 +650,12 @@ public:
 
     /*
      * The number of words on the rest of this line when there are at
-     * least three, each made only of digits, signs and slashes, and the
-     * next line cannot continue the face: a face's reference count as the
-     * second pass will most likely find it.  A word the second pass reads
-     * otherwise makes it find fewer, never more, and nothing but numbers
-     * is hidden by the guess.  False, consuming nothing, otherwise.
+     * least three, none holds a letter, and the next line cannot continue
+     * the face: a face's reference count as the second pass will most
+     * likely find it.  Where the second pass reads the words otherwise,
+     * the rest of the line is still only skipped, never taken for a
+     * keyword, so the guess hides nothing but the count, which the second
+     * pass checks.  False, consuming nothing, otherwise.
      */
     bool plainFaceWords(size_t *count)
     {
@@ -596,25 +663,9 @@ public:
         if (!nextLineStopsNumbers()) {
             return false;
         }
-        const char *p = cur;
         const char *e = lineEnd < lim ? lineEnd : lim;
         size_t words = 0;
-        for (;;) {
-            while (p < e && isBlank(static_cast<unsigned char>(*p))) {
-                p++;
-            }
-            if (p >= e) {
-                break;
-            }
-            while (p < e && !isBlank(static_cast<unsigned char>(*p))) {
-                unsigned char c = static_cast<unsigned char>(*p++);
-                if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '/')) {
-                    return false;
-                }
-            }
-            words++;
-        }
-        if (words < 3) {
+        if (!countNumberWords(cur, e, &words) || words < 3) {
             return false;
         }
         cur = const_cast<char *>(e);
