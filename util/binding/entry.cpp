@@ -7,6 +7,9 @@
  *	packages rely on.
  */
 
+#include "kex.h"
+#include "ut_bool.h"
+
 #include <tcl.h>
 #include <tk.h>
 
@@ -23,15 +26,14 @@ struct IntConstant {
     int value;
 };
 
-/* The mode bits match KEX_NONE ... KEX_LINE of the model library. */
 const IntConstant intConstants[] = {
-    {"UT_False", 0},
-    {"UT_True", 1},
+    {"UT_False", UT_False},
+    {"UT_True", UT_True},
 };
 const IntConstant kexConstants[] = {
-    {"KEX_NONE", 0},    {"KEX_FLAT", 1},      {"KEX_SMOOTH", 2},
-    {"KEX_TEXTURE", 4}, {"KEX_COLOR", 8},     {"KEX_MATERIAL", 16},
-    {"KEX_LINE", 32},
+    {"KEX_NONE", KEX_NONE},       {"KEX_FLAT", KEX_FLAT},   {"KEX_SMOOTH", KEX_SMOOTH},
+    {"KEX_TEXTURE", KEX_TEXTURE}, {"KEX_COLOR", KEX_COLOR}, {"KEX_MATERIAL", KEX_MATERIAL},
+    {"KEX_LINE", KEX_LINE},
 };
 
 /* pi as a float, widened: what the library's single-precision code uses. */

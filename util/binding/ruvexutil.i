@@ -26,6 +26,19 @@
 #undef USE_TK_STUBS
 %}
 
+/*
+ * Two tags of the shared registry that no command here declares: the
+ * boolean (its values are the entry's constants, not generated ones) and
+ * untyped memory.
+ */
+%{
+#include "ut_bool.h"
+%}
+%ignore UT_False;
+%ignore UT_True;
+typedef enum UT_Bool { UT_False = 0, UT_True = 1 } UT_Bool;
+%types(UT_Bool *, void *);
+
 %include "typed_vectors.i"
 %include "image.i"
 %include "byte_order.i"
