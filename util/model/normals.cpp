@@ -15,7 +15,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -271,11 +273,59 @@ void kexSpheremapTexture(KEXmodel *model)
 namespace {
 
 /*
+ * Allocator for the weld's working tables.  They are read at random, and
+ * on small pages most of a weld goes to translating their addresses; a
+ * table of a few huge pages or more asks for huge pages, a hint the system
+ * may ignore.
+ */
+template <typename T>
+struct WorkAllocator {
+    using value_type = T;
+    WorkAllocator() = default;
+    template <typename U>
+    WorkAllocator(const WorkAllocator<U> &) {}
+
+    T *allocate(size_t n)
+    {
+        size_t bytes = n * sizeof(T);
+        void *p = nullptr;
+#ifdef MADV_HUGEPAGE
+        const size_t huge = size_t(2) << 20;
+        if (bytes >= 4 * huge) {
+            size_t rounded = (bytes + huge - 1) / huge * huge;
+            p = aligned_alloc(huge, rounded);
+            if (p != nullptr) {
+                madvise(p, rounded, MADV_HUGEPAGE);
+            }
+        }
+#endif
+        if (p == nullptr) {
+            p = malloc(bytes != 0 ? bytes : 1);
+        }
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T *>(p);
+    }
+
+    void deallocate(T *p, size_t) { free(p); }
+};
+
+template <typename T, typename U>
+bool operator==(const WorkAllocator<T> &, const WorkAllocator<U> &) { return true; }
+template <typename T, typename U>
+bool operator!=(const WorkAllocator<T> &, const WorkAllocator<U> &) { return false; }
+
+template <typename T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
+
+/*
  * The grid of kept vertices for welding: cells of size epsilon, each a
  * list of the kept vertices in it (newest first) in an open-addressing
  * table.  Two vertices closer than epsilon on every axis lie in the same
  * or neighbouring cells, so a vertex is compared only with the kept
- * vertices of the cells around it.
+ * vertices of the cells around it.  A cell's key and list head share a
+ * slot: one scattered read per cell.
  */
 struct CellKey {
     int32_t x, y, z;
@@ -291,8 +341,7 @@ public:
             size *= 2;
         }
         mask = size - 1;
-        keys.resize(size);
-        heads.assign(size, 0);
+        slots.assign(size, Slot{{0, 0, 0}, 0});
         /* Most cells around a vertex are empty.  One bit per cell, the 64
          * cells of a 4 x 4 x 4 brick in one word, answers those without
          * the table, touching a few words for all 27 neighbours. */
@@ -316,19 +365,48 @@ public:
 
     int32_t cellOf(GLfloat c) const { return clampCell(floor(static_cast<double>(c) / eps)); }
 
-    /* Head of a cell's list of kept vertices, 0 for none. */
-    GLuint head(const CellKey &key) const
+    /* Apply fn(head) to the list head of each occupied cell in the box
+     * lo..hi, a brick's occupied cells of the box found by one mask. */
+    template <typename Fn>
+    void eachOccupied(const int32_t lo[3], const int32_t hi[3], Fn fn) const
     {
-        if ((occupied[brickOf(key)] & bitOf(key)) == 0) {
-            return 0;
+        for (int32_t bx = lo[0] >> 2; bx <= hi[0] >> 2; bx++) {
+            uint64_t xs = axisMask(lo[0], hi[0], bx);
+            for (int32_t by = lo[1] >> 2; by <= hi[1] >> 2; by++) {
+                uint64_t ys = axisMask(lo[1], hi[1], by), row = 0;
+                for (int y = 0; y < 4; y++) {
+                    row |= (ys >> y & 1) != 0 ? xs << (4 * y) : 0;
+                }
+                for (int32_t bz = lo[2] >> 2; bz <= hi[2] >> 2; bz++) {
+                    uint64_t zs = axisMask(lo[2], hi[2], bz), box = 0;
+                    for (int z = 0; z < 4; z++) {
+                        box |= (zs >> z & 1) != 0 ? row << (16 * z) : 0;
+                    }
+                    CellKey brick{bx, by, bz};
+                    uint64_t cells = occupied[static_cast<size_t>(hashOf(brick)) & wordMask] & box;
+                    while (cells != 0) {
+                        int b = __builtin_ctzll(cells);
+                        cells &= cells - 1;
+                        CellKey key{4 * bx + (b & 3), 4 * by + (b >> 2 & 3), 4 * bz + (b >> 4)};
+                        GLuint head = slots[slot(key, hashOf(key))].head;
+                        if (head != 0) {
+                            fn(head);
+                        }
+                    }
+                }
+            }
         }
-        return heads[slot(key, hashOf(key))];
     }
 
-    /* Ask for the occupancy words of the cells in reach of v ahead of use:
-     * they are the only scattered reads of a search that finds nothing. */
-    void prefetch(const GLfloat *v) const
+    /* Read the occupancy words of the cells in reach of v and the slot a
+     * new kept vertex would take, the only scattered reads of a search that
+     * finds nothing.  Done for a batch of vertices before their searches,
+     * plain independent loads that the processor overlaps, where
+     * prefetches issued ahead were mostly lost.  Returns a value only so
+     * that the loads are kept. */
+    uint64_t touch(const GLfloat *v) const
     {
+        uint64_t sum = 0;
         int32_t lo[3], hi[3];
         for (int a = 0; a < 3; a++) {
             span(v[a], lo[a], hi[a]);
@@ -337,25 +415,24 @@ public:
             for (int32_t y = lo[1] >> 2; y <= hi[1] >> 2; y++) {
                 for (int32_t z = lo[2] >> 2; z <= hi[2] >> 2; z++) {
                     CellKey brick{x, y, z};
-                    __builtin_prefetch(&occupied[static_cast<size_t>(hashOf(brick)) & wordMask]);
+                    sum += occupied[static_cast<size_t>(hashOf(brick)) & wordMask];
                 }
             }
         }
         /* and where a new kept vertex would go */
         CellKey own{cellOf(v[0]), cellOf(v[1]), cellOf(v[2])};
         size_t i = static_cast<size_t>(hashOf(own)) & mask;
-        __builtin_prefetch(&heads[i]);
-        __builtin_prefetch(&keys[i]);
+        return sum + slots[i].head;
     }
 
     /* Put kept vertex k at the head of its cell; returns the old head. */
     GLuint push(const CellKey &key, GLuint k)
     {
         occupied[brickOf(key)] |= bitOf(key);
-        size_t i = slot(key, hashOf(key));
-        GLuint old = heads[i];
-        keys[i] = key;
-        heads[i] = k;
+        Slot &s = slots[slot(key, hashOf(key))];
+        GLuint old = s.head;
+        s.key = key;
+        s.head = k;
         return old;
     }
 
@@ -374,6 +451,13 @@ private:
         return static_cast<size_t>(hashOf(brick)) & wordMask;
     }
 
+    /* Bits 0-3 for the cells of brick b along one axis within lo..hi. */
+    static uint64_t axisMask(int32_t lo, int32_t hi, int32_t b)
+    {
+        int32_t first = std::max(lo, 4 * b) - 4 * b, last = std::min(hi, 4 * b + 3) - 4 * b;
+        return ((uint64_t(2) << last) - 1) & ~((uint64_t(1) << first) - 1);
+    }
+
     static uint64_t bitOf(const CellKey &key)
     {
         return 1ULL << ((key.x & 3) | (key.y & 3) << 2 | (key.z & 3) << 4);
@@ -382,7 +466,7 @@ private:
     size_t slot(const CellKey &key, uint64_t h) const
     {
         size_t i = static_cast<size_t>(h) & mask;
-        while (heads[i] != 0 && !(keys[i] == key)) {
+        while (slots[i].head != 0 && !(slots[i].key == key)) {
             i = (i + 1) & mask;
         }
         return i;
@@ -402,9 +486,12 @@ private:
 
     GLfloat eps;
     size_t mask, wordMask;
-    std::vector<CellKey> keys;
-    std::vector<GLuint> heads;
-    std::vector<uint64_t> occupied;
+    struct Slot {
+        CellKey key;
+        GLuint head;
+    };
+    WorkVector<Slot> slots;
+    WorkVector<uint64_t> occupied;
 };
 
 /*
@@ -413,22 +500,25 @@ private:
  * so that the copies of a place lie side by side.  Non-finite vertices get
  * 0: they equal nothing, themselves included.
  */
-std::vector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
+WorkVector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
 {
+    /* The bits are compared at the vertex itself: the records sorted
+     * stay small, and the sort moves far fewer bytes. */
     struct Record {
-        uint32_t hash, index, bits[3];
+        uint32_t hash, index;
     };
-    std::vector<Record> records, spare;
+    WorkVector<Record> records, spare;
     records.reserve(numvertices);
     for (GLuint i = 1; i <= numvertices; i++) {
         const GLfloat *v = &vertices[3 * size_t(i)];
         if (!(isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]))) {
             continue;
         }
+        uint32_t bits[3];
+        memcpy(bits, v, sizeof(bits));
+        uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ULL) ^ (bits[1] * 0xC2B2AE3D27D4EB4FULL)
+            ^ (bits[2] * 0x165667B19E3779F9ULL);
         Record r;
-        memcpy(r.bits, v, sizeof(r.bits));
-        uint64_t h = (r.bits[0] * 0x9E3779B97F4A7C15ULL) ^ (r.bits[1] * 0xC2B2AE3D27D4EB4FULL)
-            ^ (r.bits[2] * 0x165667B19E3779F9ULL);
         r.hash = static_cast<uint32_t>((h ^ (h >> 29)) >> 32);
         r.index = i;
         records.push_back(r);
@@ -451,7 +541,7 @@ std::vector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
         records.swap(spare);
     }
 
-    std::vector<GLuint> first(size_t(numvertices) + 1, 0);
+    WorkVector<GLuint> first(size_t(numvertices) + 1, 0);
     for (size_t run = 0; run < records.size();) {
         size_t end = run + 1;
         while (end < records.size() && records[end].hash == records[run].hash) {
@@ -459,7 +549,8 @@ std::vector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
         }
         for (size_t k = run + 1; k < end; k++) {
             for (size_t j = run; j < k; j++) {
-                if (memcmp(records[k].bits, records[j].bits, sizeof(records[k].bits)) == 0) {
+                if (memcmp(&vertices[3 * size_t(records[k].index)], &vertices[3 * size_t(records[j].index)],
+                           3 * sizeof(GLfloat)) == 0) {
                     GLuint e = records[j].index;
                     first[records[k].index] = first[e] != 0 ? first[e] : e;
                     break;
@@ -484,7 +575,7 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
     if (kept == nullptr) {
         return;
     }
-    std::vector<GLuint> map(size_t(numvertices) + 1, 0);
+    WorkVector<GLuint> map(size_t(numvertices) + 1, 0);
     GLuint numkept = 0;
 
     if (!(epsilon > 0.0f)) {
@@ -495,29 +586,26 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
         }
         numkept = numvertices;
     } else {
-        std::vector<GLuint> copies = firstCopies(vertices, numvertices);
+        WorkVector<GLuint> copies = firstCopies(vertices, numvertices);
         size_t places = 0;
         for (GLuint i = 1; i <= numvertices; i++) {
             places += copies[i] == 0;
         }
         WeldGrid grid(places, epsilon);
-        std::vector<GLuint> next(size_t(numvertices) + 1, 0);
+        WorkVector<GLuint> next(size_t(numvertices) + 1, 0);
 
-        const GLuint ahead = 48;
+        const GLuint batch = 96;
+        uint64_t touched = 0;
         for (GLuint i = 1; i <= numvertices; i++) {
-            if (i + ahead <= numvertices) {
-                GLuint k = i + ahead;
-                if (copies[k] != 0) {
-                    __builtin_prefetch(&map[copies[k]]);
-                } else if (isfinite(vertices[3 * size_t(k)]) && isfinite(vertices[3 * size_t(k) + 1])
-                           && isfinite(vertices[3 * size_t(k) + 2])) {
-                    grid.prefetch(&vertices[3 * size_t(k)]);
+            if ((i - 1) % batch == 0) {
+                for (GLuint k = i; k <= numvertices && k - i < batch; k++) {
+                    const GLfloat *v = &vertices[3 * size_t(k)];
+                    if (copies[k] == 0 && isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2])) {
+                        touched += grid.touch(v);
+                    }
                 }
             }
             if (copies[i] != 0) {
-                /* A copy of an earlier vertex: the kept vertex that one
-                 * found is still the lowest-numbered one in reach. */
-                map[i] = map[copies[i]];
                 continue;
             }
             const GLfloat *v = &vertices[3 * size_t(i)];
@@ -528,22 +616,18 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
                 for (int a = 0; a < 3; a++) {
                     grid.span(v[a], lo[a], hi[a]);
                 }
-                for (int32_t x = lo[0]; x <= hi[0]; x++) {
-                    for (int32_t y = lo[1]; y <= hi[1]; y++) {
-                        for (int32_t z = lo[2]; z <= hi[2]; z++) {
-                            for (GLuint j = grid.head(CellKey{x, y, z}); j != 0; j = next[j]) {
-                                if (found != 0 && j > found) {
-                                    continue;
-                                }
-                                const GLfloat *w = &kept[3 * size_t(j)];
-                                if (fabsf(v[0] - w[0]) < epsilon && fabsf(v[1] - w[1]) < epsilon
-                                        && fabsf(v[2] - w[2]) < epsilon) {
-                                    found = j;
-                                }
-                            }
+                grid.eachOccupied(lo, hi, [&](GLuint head) {
+                    for (GLuint j = head; j != 0; j = next[j]) {
+                        if (found != 0 && j > found) {
+                            continue;
+                        }
+                        const GLfloat *w = &kept[3 * size_t(j)];
+                        if (fabsf(v[0] - w[0]) < epsilon && fabsf(v[1] - w[1]) < epsilon
+                                && fabsf(v[2] - w[2]) < epsilon) {
+                            found = j;
                         }
                     }
-                }
+                });
             }
             if (found == 0) {
                 found = ++numkept;
@@ -555,6 +639,15 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
             }
             map[i] = found;
         }
+        /* A copy of an earlier vertex: the kept vertex that one found is
+         * still the lowest-numbered one in reach. */
+        for (GLuint i = 1; i <= numvertices; i++) {
+            if (copies[i] != 0) {
+                map[i] = map[copies[i]];
+            }
+        }
+        /* Keeps the batch loads, whose values nothing needs. */
+        asm volatile("" : : "r"(touched));
     }
 
     for (GLuint t = 0; model->triangles != nullptr && t < model->numtriangles; t++) {
