@@ -276,7 +276,7 @@ namespace {
  * Allocator for the weld's working tables.  They are read at random, and
  * on small pages most of a weld goes to translating their addresses; a
  * table of a few huge pages or more asks for huge pages, a hint the system
- * may ignore.
+ * may ignore.  Smaller tables start on a cache line.
  */
 template <typename T>
 struct WorkAllocator {
@@ -300,7 +300,8 @@ struct WorkAllocator {
         }
 #endif
         if (p == nullptr) {
-            p = malloc(bytes != 0 ? bytes : 1);
+            /* whole cache lines, so that a brick's words share one */
+            p = aligned_alloc(64, (bytes + 64) / 64 * 64);
         }
         if (p == nullptr) {
             throw std::bad_alloc();
@@ -342,15 +343,16 @@ public:
         }
         mask = size - 1;
         slots.assign(size, Slot{{0, 0, 0}, 0});
-        /* Most cells around a vertex are empty.  One bit per cell, the 64
-         * cells of a 4 x 4 x 4 brick in one word, answers those without
-         * the table, touching a few words for all 27 neighbours. */
-        size_t words = 64;
-        while (words < expected && words < (size_t(1) << 22)) {
-            words *= 2;
+        /* Most cells around a vertex are empty.  One bit per cell, the 512
+         * cells of an 8 x 8 x 8 brick in one cache line (a word per layer
+         * along z), answers those without the table, touching a line or
+         * two for all 27 neighbours. */
+        size_t lines = 8;
+        while (8 * lines < expected && lines < (size_t(1) << 19)) {
+            lines *= 2;
         }
-        wordMask = words - 1;
-        occupied.assign(words, 0);
+        lineMask = lines - 1;
+        occupied.assign(8 * lines, 0);
     }
 
     /* The cell range along one axis that can hold a match for c. */
@@ -370,27 +372,24 @@ public:
     template <typename Fn>
     void eachOccupied(const int32_t lo[3], const int32_t hi[3], Fn fn) const
     {
-        for (int32_t bx = lo[0] >> 2; bx <= hi[0] >> 2; bx++) {
+        for (int32_t bx = lo[0] >> 3; bx <= hi[0] >> 3; bx++) {
             uint64_t xs = axisMask(lo[0], hi[0], bx);
-            for (int32_t by = lo[1] >> 2; by <= hi[1] >> 2; by++) {
-                uint64_t ys = axisMask(lo[1], hi[1], by), row = 0;
-                for (int y = 0; y < 4; y++) {
-                    row |= (ys >> y & 1) != 0 ? xs << (4 * y) : 0;
+            for (int32_t by = lo[1] >> 3; by <= hi[1] >> 3; by++) {
+                uint64_t ys = axisMask(lo[1], hi[1], by), layer = 0;
+                for (int y = 0; y < 8; y++) {
+                    layer |= (ys >> y & 1) != 0 ? xs << (8 * y) : 0;
                 }
-                for (int32_t bz = lo[2] >> 2; bz <= hi[2] >> 2; bz++) {
-                    uint64_t zs = axisMask(lo[2], hi[2], bz), box = 0;
-                    for (int z = 0; z < 4; z++) {
-                        box |= (zs >> z & 1) != 0 ? row << (16 * z) : 0;
-                    }
-                    CellKey brick{bx, by, bz};
-                    uint64_t cells = occupied[static_cast<size_t>(hashOf(brick)) & wordMask] & box;
-                    while (cells != 0) {
-                        int b = __builtin_ctzll(cells);
-                        cells &= cells - 1;
-                        CellKey key{4 * bx + (b & 3), 4 * by + (b >> 2 & 3), 4 * bz + (b >> 4)};
-                        GLuint head = slots[slot(key, hashOf(key))].head;
-                        if (head != 0) {
-                            fn(head);
+                for (int32_t bz = lo[2] >> 3; bz <= hi[2] >> 3; bz++) {
+                    const uint64_t *line = lineOf(CellKey{bx, by, bz});
+                    for (uint64_t zs = axisMask(lo[2], hi[2], bz); zs != 0; zs &= zs - 1) {
+                        int z = __builtin_ctzll(zs);
+                        for (uint64_t cells = line[z] & layer; cells != 0; cells &= cells - 1) {
+                            int b = __builtin_ctzll(cells);
+                            CellKey key{8 * bx + (b & 7), 8 * by + (b >> 3), 8 * bz + z};
+                            GLuint head = slots[slot(key, hashOf(key))].head;
+                            if (head != 0) {
+                                fn(head);
+                            }
                         }
                     }
                 }
@@ -411,11 +410,10 @@ public:
         for (int a = 0; a < 3; a++) {
             span(v[a], lo[a], hi[a]);
         }
-        for (int32_t x = lo[0] >> 2; x <= hi[0] >> 2; x++) {
-            for (int32_t y = lo[1] >> 2; y <= hi[1] >> 2; y++) {
-                for (int32_t z = lo[2] >> 2; z <= hi[2] >> 2; z++) {
-                    CellKey brick{x, y, z};
-                    sum += occupied[static_cast<size_t>(hashOf(brick)) & wordMask];
+        for (int32_t x = lo[0] >> 3; x <= hi[0] >> 3; x++) {
+            for (int32_t y = lo[1] >> 3; y <= hi[1] >> 3; y++) {
+                for (int32_t z = lo[2] >> 3; z <= hi[2] >> 3; z++) {
+                    sum += *lineOf(CellKey{x, y, z});
                 }
             }
         }
@@ -428,7 +426,9 @@ public:
     /* Put kept vertex k at the head of its cell; returns the old head. */
     GLuint push(const CellKey &key, GLuint k)
     {
-        occupied[brickOf(key)] |= bitOf(key);
+        CellKey brick{key.x >> 3, key.y >> 3, key.z >> 3};
+        size_t word = 8 * (static_cast<size_t>(hashOf(brick)) & lineMask) + static_cast<size_t>(key.z & 7);
+        occupied[word] |= uint64_t(1) << ((key.x & 7) | (key.y & 7) << 3);
         Slot &s = slots[slot(key, hashOf(key))];
         GLuint old = s.head;
         s.key = key;
@@ -445,22 +445,17 @@ private:
         return h ^ (h >> 29);
     }
 
-    size_t brickOf(const CellKey &key) const
+    /* The eight occupancy words of a brick. */
+    const uint64_t *lineOf(const CellKey &brick) const
     {
-        CellKey brick{key.x >> 2, key.y >> 2, key.z >> 2};
-        return static_cast<size_t>(hashOf(brick)) & wordMask;
+        return &occupied[8 * (static_cast<size_t>(hashOf(brick)) & lineMask)];
     }
 
-    /* Bits 0-3 for the cells of brick b along one axis within lo..hi. */
+    /* Bits 0-7 for the cells of brick b along one axis within lo..hi. */
     static uint64_t axisMask(int32_t lo, int32_t hi, int32_t b)
     {
-        int32_t first = std::max(lo, 4 * b) - 4 * b, last = std::min(hi, 4 * b + 3) - 4 * b;
+        int32_t first = std::max(lo, 8 * b) - 8 * b, last = std::min(hi, 8 * b + 7) - 8 * b;
         return ((uint64_t(2) << last) - 1) & ~((uint64_t(1) << first) - 1);
-    }
-
-    static uint64_t bitOf(const CellKey &key)
-    {
-        return 1ULL << ((key.x & 3) | (key.y & 3) << 2 | (key.z & 3) << 4);
     }
 
     size_t slot(const CellKey &key, uint64_t h) const
@@ -485,7 +480,7 @@ private:
     }
 
     GLfloat eps;
-    size_t mask, wordMask;
+    size_t mask, lineMask;
     struct Slot {
         CellKey key;
         GLuint head;
