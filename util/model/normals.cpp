@@ -333,6 +333,12 @@ struct CellKey {
     bool operator==(const CellKey &o) const { return x == o.x && y == o.y && z == o.z; }
 };
 
+/* A vertex's cell and the box of cells that can hold its matches. */
+struct Reach {
+    int32_t lo[3], hi[3];
+    CellKey own;
+};
+
 class WeldGrid {
 public:
     WeldGrid(size_t expected, GLfloat epsilon) : eps(epsilon)
@@ -401,15 +407,16 @@ public:
      * new kept vertex would take, the only scattered reads of a search that
      * finds nothing.  Done for a batch of vertices before their searches,
      * plain independent loads that the processor overlaps, where
-     * prefetches issued ahead were mostly lost.  Returns a value only so
-     * that the loads are kept. */
-    uint64_t touch(const GLfloat *v) const
+     * prefetches issued ahead were mostly lost.  The cells go to reach for
+     * the search.  Returns a value only so that the loads are kept. */
+    uint64_t touch(const GLfloat *v, Reach &reach) const
     {
         uint64_t sum = 0;
-        int32_t lo[3], hi[3];
+        const int32_t *lo = reach.lo, *hi = reach.hi;
         for (int a = 0; a < 3; a++) {
-            span(v[a], lo[a], hi[a]);
+            span(v[a], reach.lo[a], reach.hi[a]);
         }
+        reach.own = CellKey{cellOf(v[0]), cellOf(v[1]), cellOf(v[2])};
         for (int32_t x = lo[0] >> 3; x <= hi[0] >> 3; x++) {
             for (int32_t y = lo[1] >> 3; y <= hi[1] >> 3; y++) {
                 for (int32_t z = lo[2] >> 3; z <= hi[2] >> 3; z++) {
@@ -418,8 +425,7 @@ public:
             }
         }
         /* and where a new kept vertex would go */
-        CellKey own{cellOf(v[0]), cellOf(v[1]), cellOf(v[2])};
-        size_t i = static_cast<size_t>(hashOf(own)) & mask;
+        size_t i = static_cast<size_t>(hashOf(reach.own)) & mask;
         return sum + slots[i].head;
     }
 
@@ -587,16 +593,18 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
             places += copies[i] == 0;
         }
         WeldGrid grid(places, epsilon);
-        WorkVector<GLuint> next(size_t(numvertices) + 1, 0);
+        /* indexed by kept vertex, of which there are at most places */
+        WorkVector<GLuint> next(places + 1, 0);
 
         const GLuint batch = 96;
+        Reach reaches[batch];
         uint64_t touched = 0;
         for (GLuint i = 1; i <= numvertices; i++) {
             if ((i - 1) % batch == 0) {
                 for (GLuint k = i; k <= numvertices && k - i < batch; k++) {
                     const GLfloat *v = &vertices[3 * size_t(k)];
                     if (copies[k] == 0 && isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2])) {
-                        touched += grid.touch(v);
+                        touched += grid.touch(v, reaches[k - i]);
                     }
                 }
             }
@@ -604,14 +612,11 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
                 continue;
             }
             const GLfloat *v = &vertices[3 * size_t(i)];
+            const Reach &reach = reaches[(i - 1) % batch];
             bool finite = isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
             GLuint found = 0;
             if (finite) {
-                int32_t lo[3], hi[3];
-                for (int a = 0; a < 3; a++) {
-                    grid.span(v[a], lo[a], hi[a]);
-                }
-                grid.eachOccupied(lo, hi, [&](GLuint head) {
+                grid.eachOccupied(reach.lo, reach.hi, [&](GLuint head) {
                     for (GLuint j = head; j != 0; j = next[j]) {
                         if (found != 0 && j > found) {
                             continue;
@@ -628,8 +633,7 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
                 found = ++numkept;
                 memcpy(&kept[3 * size_t(found)], v, 3 * sizeof(GLfloat));
                 if (finite) {
-                    CellKey key{grid.cellOf(v[0]), grid.cellOf(v[1]), grid.cellOf(v[2])};
-                    next[found] = grid.push(key, found);
+                    next[found] = grid.push(reach.own, found);
                 }
             }
             map[i] = found;
