@@ -8,8 +8,9 @@
 // checked against strtof of the text written.
 //
 // Welding: 1M distinct vertices each present three times, shuffled (3M
-// positions); ours beside meshoptimizer's exact-duplicate remap, and the
-// quadratic rule on 20k positions as a check that both give one map.
+// positions); ours beside meshoptimizer's exact-duplicate remap, each the
+// best of three, and the quadratic rule on 20k positions as a check that
+// both give one map.
 
 #include "kex.h"
 
@@ -295,18 +296,23 @@ void benchWeld()
     const float eps = 1e-5f;
     std::vector<float> positions = weldPositions(1000000, rng);
 
-    KEXmodel *m = weldModel(positions);
-    double start = now();
-    kexWeld(m, eps);
-    double ours = now() - start;
-    GLuint kept = m->numvertices;
-    kexDeleteModel(m);
+    double ours = 1e9, meshopt = 1e9, start;
+    GLuint kept = 0;
+    size_t unique = 0;
+    for (int run = 0; run < 3; run++) {
+        KEXmodel *m = weldModel(positions);
+        start = now();
+        kexWeld(m, eps);
+        ours = std::min(ours, now() - start);
+        kept = m->numvertices;
+        kexDeleteModel(m);
 
-    std::vector<unsigned int> remap(positions.size() / 3);
-    start = now();
-    size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, remap.size(), positions.data(),
-                                                remap.size(), 3 * sizeof(float));
-    double meshopt = now() - start;
+        std::vector<unsigned int> remap(positions.size() / 3);
+        start = now();
+        unique = meshopt_generateVertexRemap(remap.data(), nullptr, remap.size(), positions.data(), remap.size(),
+                                             3 * sizeof(float));
+        meshopt = std::min(meshopt, now() - start);
+    }
 
     std::vector<float> small = weldPositions(20000 / 3, rng);
     small.resize(3 * 20000, 0.5f);
