@@ -85,7 +85,7 @@ void kexFacetNormals(KEXmodel *model)
     }
 }
 
-void kexVertexNormals(KEXmodel *model, GLfloat angle)
+static void vertexNormals(KEXmodel *model, GLfloat angle)
 {
     if (model == nullptr || (model->triangles == nullptr && model->numtriangles != 0)) {
         return;
@@ -565,7 +565,7 @@ WorkVector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
 
 }  // namespace
 
-void kexWeld(KEXmodel *model, GLfloat epsilon)
+static void weld(KEXmodel *model, GLfloat epsilon)
 {
     if (model == nullptr || model->vertices == nullptr) {
         return;
@@ -661,4 +661,27 @@ void kexWeld(KEXmodel *model, GLfloat epsilon)
     free(model->vertices);
     model->vertices = shrunk != nullptr ? shrunk : kept;
     model->numvertices = numkept;
+}
+
+/*
+ * The working arrays of the two functions above are sized by the model;
+ * running out of memory leaves the model as it was and is reported, so no
+ * exception reaches a C caller.
+ */
+void kexVertexNormals(KEXmodel *model, GLfloat angle)
+{
+    try {
+        vertexNormals(model, angle);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kexVertexNormals() failed: out of memory.\n");
+    }
+}
+
+void kexWeld(KEXmodel *model, GLfloat epsilon)
+{
+    try {
+        weld(model, epsilon);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kexWeld() failed: out of memory.\n");
+    }
 }

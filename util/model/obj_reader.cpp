@@ -20,6 +20,7 @@
 #include "obj_reader.h"
 
 #include <charconv>
+#include <new>
 #include <stdint.h>
 #include <ctype.h>
 #include <limits.h>
@@ -1425,11 +1426,8 @@ private:
 
 }  // namespace
 
-KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths)
+static KEXmodel *readOBJ(const char *filename, size_t blockSize, int fastPaths)
 {
-    if (filename == nullptr) {
-        return nullptr;
-    }
     Messages messages;
     KEXmodel *model;
     {
@@ -1446,6 +1444,20 @@ KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths)
     model = exact.read();
     messages.write();
     return model;
+}
+
+/* The reader's work is sized by the file: out of memory is a failed read. */
+KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths)
+{
+    if (filename == nullptr) {
+        return nullptr;
+    }
+    try {
+        return readOBJ(filename, blockSize, fastPaths);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", filename);
+        return nullptr;
+    }
 }
 
 KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize)
