@@ -1221,37 +1221,22 @@ private:
         while (s.word(w, n)) {
             switch (w[0]) {
             case 'v': {
-                GLfloat *entry;
+                bool placed;
                 switch (secondOf(w, n)) {
                 case '\0':
-                    if (vertices == model->numvertices) {
-                        return runOn();
-                    }
-                    entry = &model->vertices[3 * size_t(++vertices)];
-                    if (!(fast && s.plainFloats(entry, 3)) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
-                        s.scanFloat(&entry[2]);
-                    }
+                    placed = readEntry(model->vertices, vertices, model->numvertices, 3);
                     break;
                 case 'n':
-                    if (normals == model->numnormals) {
-                        return runOn();
-                    }
-                    entry = &model->normals[3 * size_t(++normals)];
-                    if (!(fast && s.plainFloats(entry, 3)) && s.scanFloat(&entry[0]) && s.scanFloat(&entry[1])) {
-                        s.scanFloat(&entry[2]);
-                    }
+                    placed = readEntry(model->normals, normals, model->numnormals, 3);
                     break;
                 case 't':
-                    if (texcoords == model->numtexcoords) {
-                        return runOn();
-                    }
-                    entry = &model->texcoords[2 * size_t(++texcoords)];
-                    if (!(fast && s.plainFloats(entry, 2)) && s.scanFloat(&entry[0])) {
-                        s.scanFloat(&entry[1]);
-                    }
+                    placed = readEntry(model->texcoords, texcoords, model->numtexcoords, 2);
                     break;
                 default:
                     return unknownToken(w, n);
+                }
+                if (!placed) {
+                    return runOn();
                 }
                 break;
             }
@@ -1386,6 +1371,24 @@ private:
 
     /* The second pass met more than the first counted: a line's numbers
      * ran on into the next line and swallowed part of it. */
+    /*
+     * The next entry of an array of count + 1 entries of width numbers:
+     * the fast form, or number by number until one does not scan (the
+     * rest keep their zeros).  False when the first pass counted no room.
+     */
+    bool readEntry(GLfloat *array, GLuint &filled, GLuint count, int width)
+    {
+        if (filled == count) {
+            return false;
+        }
+        GLfloat *entry = &array[size_t(width) * ++filled];
+        if (!(fast && s.plainFloats(entry, width))) {
+            for (int i = 0; i < width && s.scanFloat(&entry[i]); i++) {
+            }
+        }
+        return true;
+    }
+
     bool runOn()
     {
         return fail(s.wordOffset(), "numbers run on from the line before");
