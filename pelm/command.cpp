@@ -49,7 +49,7 @@ static int LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char 
 static int UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 
 int
-Pelm_Widget(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
+PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
     Pelm *w = static_cast<Pelm *>(clientData);
     int code = TCL_OK;
@@ -90,9 +90,8 @@ Pelm_Widget(ClientData clientData, Tcl_Interp *interp, int argc, const char *arg
 	code = UnloadFontSubcommand(w, interp, argc, argv);
 	break;
     case CMD_NONE: {
-	Tcl_HashEntry *entry = Tcl_FindHashEntry(&CommandTable, argv[1]);
-	if (entry != NULL) {
-	    Pelm_CmdProc *proc = (Pelm_CmdProc *) Tcl_GetHashValue(entry);
+	Pelm_CmdProc *proc = PelmFindCommand(argv[1]);
+	if (proc != NULL) {
 	    code = proc(w, argc, argv);
 	    break;
 	}
@@ -100,12 +99,7 @@ Pelm_Widget(ClientData clientData, Tcl_Interp *interp, int argc, const char *arg
 		"Try: configure, render, swapbuffers, makecurrent, postredisplay,"
 		" loadbitmapfont or unloadbitmapfont\n",
 		"or one of the user-defined commands:\n", NULL);
-	Tcl_HashSearch search;
-	for (entry = Tcl_FirstHashEntry(&CommandTable, &search); entry != NULL;
-		entry = Tcl_NextHashEntry(&search)) {
-	    Tcl_AppendResult(interp, "  ",
-		    (const char *) Tcl_GetHashKey(&CommandTable, entry), "\n", NULL);
-	}
+	PelmAppendCommandNames(interp);
 	code = TCL_ERROR;
 	break;
     }
@@ -255,9 +249,9 @@ EvalCallback(Pelm *w, char **field, int withSize)
     Tcl_Release(interp);
 }
 
-void ruvexCreateProc(Pelm *w) { EvalCallback(w, &w->createScript, 0); }
-void ruvexDisplayProc(Pelm *w) { EvalCallback(w, &w->displayScript, 0); }
-void ruvexReshapeProc(Pelm *w) { EvalCallback(w, &w->reshapeScript, 1); }
+void PelmScriptCreateProc(Pelm *w) { EvalCallback(w, &w->createScript, 0); }
+void PelmScriptDisplayProc(Pelm *w) { EvalCallback(w, &w->displayScript, 0); }
+void PelmScriptReshapeProc(Pelm *w) { EvalCallback(w, &w->reshapeScript, 1); }
 
 void
 Pelm_Render(Pelm *w)
@@ -296,11 +290,11 @@ ArmTimer(Pelm *w)
     if (w->timerToken != NULL) {
 	Tcl_DeleteTimerHandler(w->timerToken);
     }
-    w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, Pelm_Timer, w);
+    w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, PelmTimerProc, w);
 }
 
 void
-Pelm_Timer(ClientData clientData)
+PelmTimerProc(ClientData clientData)
 {
     Pelm *w = static_cast<Pelm *>(clientData);
 
@@ -332,21 +326,6 @@ Pelm_SetTimerFunc(Pelm *w, Pelm_Callback *proc)
 }
 
 void
-Pelm_CreateCommand(const char *name, Pelm_CmdProc *proc)
-{
-    int isNew;
-
-    /* The table exists once the package has been loaded; before that
-     * there is no widget to call the subcommand on either. */
-    extern int PelmCommandTableReady(void);
-    if (!PelmCommandTableReady()) {
-	return;
-    }
-    Tcl_HashEntry *entry = Tcl_CreateHashEntry(&CommandTable, name, &isNew);
-    Tcl_SetHashValue(entry, (ClientData) proc);
-}
-
-void
 Pelm_MakeCurrent(const Pelm *w)
 {
     if (w == NULL || w->context == NULL || w->tkwin == NULL
@@ -373,12 +352,6 @@ int
 Pelm_LoadBitmapFont(const Pelm *w, const char *family, const char *size,
 	const char *weight, const char *slant)
 {
-    if (FirstTime) {
-	memset(ListBase, 0, sizeof(ListBase));
-	memset(ListCount, 0, sizeof(ListCount));
-	FirstTime = 0;
-    }
-
     std::string name;
     if (strchr(family, '-') != NULL) {
 	name = family;
@@ -407,28 +380,16 @@ Pelm_LoadBitmapFont(const Pelm *w, const char *family, const char *size,
 	glDeleteLists(base, 128);
 	return 0;
     }
-    for (int i = 0; i < PELM_MAX_FONTS; i++) {
-	if (ListBase[i] == 0) {
-	    ListBase[i] = (int) base;
-	    ListCount[i] = 128;
-	    break;
-	}
-    }
+    PelmFontRemember((int) base, 128);
     return (int) base;
 }
 
 void
 Pelm_UnloadBitmapFont(const Pelm *w, int base)
 {
-    for (int i = 0; i < PELM_MAX_FONTS; i++) {
-	if (ListBase[i] == base && base != 0) {
-	    if (PelmHaveCurrent()) {
-		glDeleteLists((GLuint) ListBase[i], ListCount[i]);
-	    }
-	    ListBase[i] = 0;
-	    ListCount[i] = 0;
-	    return;
-	}
+    int count = PelmFontForget(base);
+    if (count > 0 && PelmHaveCurrent()) {
+	glDeleteLists((GLuint) base, count);
     }
 }
 

@@ -14,13 +14,13 @@
 #include "pelmInt.h"
 #include "context/request.h"
 
-static void Pelm_Destroy(char *memPtr);
+static void DestroyRecord(char *memPtr);
 
 /* One record for every widget: Tk only keeps the pointer. */
 static const Tk_ClassProcs pelmClassProcs = {
     sizeof(Tk_ClassProcs),
-    Pelm_WorldChanged,
-    Pelm_CreateWindow,
+    PelmWorldChanged,
+    PelmCreateWindow,
     NULL
 };
 
@@ -35,7 +35,7 @@ FreeEpsMaps(Pelm *w)
 }
 
 int
-Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
+PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
     Tk_Window mainWin = static_cast<Tk_Window>(clientData);
 
@@ -60,21 +60,20 @@ Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]
     w->display = Tk_Display(tkwin);
     w->tkwin = tkwin;
     w->interp = interp;
-    w->clientData = DefaultClientData;
-    w->createProc = DefaultCreateProc;
-    w->displayProc = DefaultDisplayProc;
-    w->reshapeProc = DefaultReshapeProc;
-    w->destroyProc = DefaultDestroyProc;
-    w->timerProc = DefaultTimerProc;
-    w->overlayDisplayProc = DefaultOverlayDisplayProc;
-    w->optionTable = Tk_CreateOptionTable(interp, configSpecs);
+    const PelmDefaults *defaults = PelmGetDefaults();
+    w->clientData = defaults->clientData;
+    w->createProc = defaults->createProc;
+    w->displayProc = defaults->displayProc;
+    w->reshapeProc = defaults->reshapeProc;
+    w->destroyProc = defaults->destroyProc;
+    w->timerProc = defaults->timerProc;
+    w->overlayDisplayProc = defaults->overlayDisplayProc;
+    w->optionTable = Tk_CreateOptionTable(interp, PelmOptionSpecs);
 
-    w->widgetCmd = Tcl_CreateCommand(interp, Tk_PathName(tkwin), Pelm_Widget,
+    w->widgetCmd = Tcl_CreateCommand(interp, Tk_PathName(tkwin), PelmWidgetCmd,
 	    w, PelmCmdDeletedProc);
-    if (SetClassProcsPtr != NULL) {
-	SetClassProcsPtr(tkwin, &pelmClassProcs, w);
-    }
-    Tk_CreateEventHandler(tkwin, PELM_EVENT_MASK, Pelm_EventProc, w);
+    PelmSetClassProcs(tkwin, &pelmClassProcs, w);
+    Tk_CreateEventHandler(tkwin, PELM_EVENT_MASK, PelmEventProc, w);
 
     /* Callbacks run below may destroy the widget: keep the record. */
     Tcl_Preserve(w);
@@ -110,15 +109,14 @@ Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]
 	w->reshapeProc(w);
     }
     if (w->timerProc != NULL && !w->freeScheduled) {
-	w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, Pelm_Timer, w);
+	w->timerToken = Tcl_CreateTimerHandler(w->timerInterval, PelmTimerProc, w);
     }
 
     /* The result is the path name alone, whatever the callbacks left (and
      * argv[1], as a callback may have destroyed the window). */
     Tcl_SetObjResult(interp, Tcl_NewStringObj(argv[1], -1));
     if (!w->freeScheduled) {
-	w->next = PelmHead;
-	PelmHead = w;
+	PelmListAdd(w);
     }
     Tcl_Release(w);
     return TCL_OK;
@@ -164,7 +162,7 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
     if (w->width == oldWidth && w->height == oldHeight && w->setGrid == oldGrid) {
 	return TCL_OK;
     }
-    Pelm_WorldChanged(w);
+    PelmWorldChanged(w);
     /* X refuses a zero size; the record keeps what was asked for. */
     Tk_ResizeWindow(w->tkwin, w->width > 0 ? w->width : 1,
 	    w->height > 0 ? w->height : 1);
@@ -176,7 +174,7 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 }
 
 void
-Pelm_WorldChanged(ClientData clientData)
+PelmWorldChanged(ClientData clientData)
 {
     Pelm *w = static_cast<Pelm *>(clientData);
 
@@ -225,7 +223,7 @@ SizeEpsMaps(Pelm *w)
  * interpreter and the widget gets a plain window without a context.
  */
 Window
-Pelm_CreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
+PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
 {
     Pelm *w = static_cast<Pelm *>(clientData);
     PelmContext *context = NULL;
@@ -327,7 +325,7 @@ ScheduleFree(Pelm *w)
      * while an idle call may still be queued. */
     Tcl_CancelIdleCall(PelmRenderIdle, w);
     w->updatePending = 0;
-    Tcl_EventuallyFree(w, Pelm_Destroy);
+    Tcl_EventuallyFree(w, DestroyRecord);
 }
 
 /*
@@ -342,7 +340,7 @@ PelmCmdDeletedProc(ClientData clientData)
     Tk_Window tkwin = w->tkwin;
 
     if (tkwin != NULL) {
-	Tk_DeleteEventHandler(tkwin, PELM_EVENT_MASK, Pelm_EventProc, w);
+	Tk_DeleteEventHandler(tkwin, PELM_EVENT_MASK, PelmEventProc, w);
     }
     if (w->context != NULL) {
 	if (tkwin != NULL) {
@@ -384,19 +382,14 @@ PelmWindowDestroyed(Pelm *w)
 
 /* Stage 3: nobody holds the record any more. */
 static void
-Pelm_Destroy(char *memPtr)
+DestroyRecord(char *memPtr)
 {
     Pelm *w = reinterpret_cast<Pelm *>(memPtr);
 
     if (w->destroyProc != NULL) {
 	w->destroyProc(w);
     }
-    for (Pelm **link = &PelmHead; *link != NULL; link = &(*link)->next) {
-	if (*link == w) {
-	    *link = w->next;
-	    break;
-	}
-    }
+    PelmListRemove(w);
     FreeEpsMaps(w);
     free(w);
 }

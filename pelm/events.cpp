@@ -15,11 +15,11 @@ static int
 HasReshape(const Pelm *w)
 {
     return w->reshapeProc != NULL
-	    && !(w->reshapeProc == ruvexReshapeProc && w->reshapeScript == NULL);
+	    && !(w->reshapeProc == PelmScriptReshapeProc && w->reshapeScript == NULL);
 }
 
 void
-Pelm_EventProc(ClientData clientData, XEvent *event)
+PelmEventProc(ClientData clientData, XEvent *event)
 {
     Pelm *w = static_cast<Pelm *>(clientData);
     Tk_Window tkwin = w->tkwin;

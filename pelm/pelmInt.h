@@ -76,38 +76,61 @@ struct Pelm {
 extern "C" {
 #endif
 
-/* record.cpp */
-extern const Tk_OptionSpec configSpecs[];
-extern Pelm_Callback *DefaultCreateProc, *DefaultDisplayProc,
-	*DefaultReshapeProc, *DefaultDestroyProc, *DefaultTimerProc,
-	*DefaultOverlayDisplayProc;
-extern ClientData DefaultClientData;
-extern Pelm *PelmHead;
-extern Tcl_HashTable CommandTable;
-extern int ListBase[PELM_MAX_FONTS], ListCount[PELM_MAX_FONTS];
-extern int FirstTime;
-typedef void (SetClassProcsFunc)(Tk_Window, const Tk_ClassProcs *, ClientData);
-extern SetClassProcsFunc *SetClassProcsPtr;
+/* record.cpp: the option table and the process-wide state. */
+extern const Tk_OptionSpec PelmOptionSpecs[];
+
+/* The library-wide defaults a new widget copies (Pelm_CreateFunc ...). */
+typedef struct PelmDefaults {
+    Pelm_Callback *createProc;
+    Pelm_Callback *displayProc;
+    Pelm_Callback *reshapeProc;
+    Pelm_Callback *destroyProc;
+    Pelm_Callback *timerProc;
+    Pelm_Callback *overlayDisplayProc;
+    ClientData clientData;
+} PelmDefaults;
+const PelmDefaults *PelmGetDefaults(void);
+
+/* The list of live widgets, searched by ident for -sharelist and
+ * -sharecontext. */
+void PelmListAdd(Pelm *widget);
+void PelmListRemove(Pelm *widget);
 Pelm *PelmFindIdent(const char *ident);
 
+/* The user-defined subcommands (Pelm_CreateCommand): the procedure of
+ * name, or NULL; and every name, each on a line of its own after two
+ * blanks, appended to the interpreter's result. */
+Pelm_CmdProc *PelmFindCommand(const char *name);
+void PelmAppendCommandNames(Tcl_Interp *interp);
+
+/* The bitmap fonts' display lists: remember a base and its count, and
+ * forget a base, giving its count (0 for a base not remembered). */
+void PelmFontRemember(int base, int count);
+int PelmFontForget(int base);
+
+/* Tk_SetClassProcs where the running Tk has it; nothing otherwise. */
+void PelmSetClassProcs(Tk_Window tkwin, const Tk_ClassProcs *procs,
+	ClientData clientData);
+
 /* create.cpp */
-int Pelm_Cmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
-Window Pelm_CreateWindow(Tk_Window tkwin, Window parent, ClientData clientData);
-void Pelm_WorldChanged(ClientData clientData);
+int PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
+Window PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData);
+void PelmWorldChanged(ClientData clientData);
 void PelmCmdDeletedProc(ClientData clientData);
 void PelmWindowDestroyed(Pelm *widget);
 
 /* command.cpp */
-int Pelm_Widget(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
-void ruvexCreateProc(Pelm *widget);
-void ruvexDisplayProc(Pelm *widget);
-void ruvexReshapeProc(Pelm *widget);
-void PelmCallReshape(Pelm *widget);
+int PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
+/* The default callbacks: evaluate the -createproc, -displayproc or
+ * -reshapeproc script. */
+void PelmScriptCreateProc(Pelm *widget);
+void PelmScriptDisplayProc(Pelm *widget);
+void PelmScriptReshapeProc(Pelm *widget);
 void PelmRenderIdle(ClientData clientData);
-void Pelm_Timer(ClientData clientData);
+void PelmTimerProc(ClientData clientData);
 
 /* events.cpp */
-void Pelm_EventProc(ClientData clientData, XEvent *event);
+void PelmEventProc(ClientData clientData, XEvent *event);
 #define PELM_EVENT_MASK (ExposureMask | StructureNotifyMask)
 
 #ifdef __cplusplus

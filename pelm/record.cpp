@@ -2,8 +2,9 @@
  * record.cpp --
  *
  *	The widget's option table, the library-wide state every widget and
- *	interpreter of the process shares, the package entry and the setters
- *	of the library defaults.
+ *	interpreter of the process shares (with the functions that reach it),
+ *	the package entry, the setters of the library defaults and the
+ *	registration of user-defined subcommands.
  */
 
 #include <cstddef>
@@ -22,7 +23,7 @@
 
 /* The order is the order `configure` lists them in. A NULL default leaves
  * the field NULL until the option is given. */
-extern "C" const Tk_OptionSpec configSpecs[] = {
+extern "C" const Tk_OptionSpec PelmOptionSpecs[] = {
     {TK_OPTION_PIXELS, "-height", "height", "Height", "400", -1,
 	offsetof(Pelm, height), 0, NULL, 0},
     {TK_OPTION_PIXELS, "-width", "width", "Width", "400", -1,
@@ -69,44 +70,121 @@ extern "C" const Tk_OptionSpec configSpecs[] = {
 
 /*
  * Process-wide state, shared by every interpreter that loads the library
- * and by all their widgets; never released.
+ * and by all their widgets; never released. Zero-initialised, so the font
+ * table starts empty; the command table is made by the first load, as Tcl
+ * must be there to make it.
  */
-extern "C" {
-Pelm_Callback *DefaultCreateProc = ruvexCreateProc;
-Pelm_Callback *DefaultDisplayProc = ruvexDisplayProc;
-Pelm_Callback *DefaultReshapeProc = ruvexReshapeProc;
-Pelm_Callback *DefaultDestroyProc = NULL;
-Pelm_Callback *DefaultTimerProc = NULL;
-Pelm_Callback *DefaultOverlayDisplayProc = NULL;
-ClientData DefaultClientData = NULL;
-Pelm *PelmHead = NULL;
-Tcl_HashTable CommandTable;
-int ListBase[PELM_MAX_FONTS];
-int ListCount[PELM_MAX_FONTS];
-int FirstTime = 1;
-SetClassProcsFunc *SetClassProcsPtr = NULL;
+static struct {
+    PelmDefaults defaults;
+    Pelm *head;			/* Newest widget first. */
+    Tcl_HashTable commands;	/* Subcommand name -> Pelm_CmdProc. */
+    int commandsReady;		/* A later load must not forget them. */
+    int fontBase[PELM_MAX_FONTS];	/* 0 marks a free slot. */
+    int fontCount[PELM_MAX_FONTS];
+    void (*setClassProcs)(Tk_Window, const Tk_ClassProcs *, ClientData);
+} state = {
+    {PelmScriptCreateProc, PelmScriptDisplayProc, PelmScriptReshapeProc,
+	NULL, NULL, NULL, NULL},
+    NULL, {}, 0, {}, {}, NULL
+};
+
+const PelmDefaults *
+PelmGetDefaults(void)
+{
+    return &state.defaults;
 }
 
-/* Set once the first interpreter loads the library: a later load must not
- * forget the subcommands already registered. */
-static int commandTableReady = 0;
-
-extern "C" int
-PelmCommandTableReady(void)
+void
+PelmListAdd(Pelm *w)
 {
-    return commandTableReady;
+    w->next = state.head;
+    state.head = w;
+}
+
+void
+PelmListRemove(Pelm *w)
+{
+    for (Pelm **link = &state.head; *link != NULL; link = &(*link)->next) {
+	if (*link == w) {
+	    *link = w->next;
+	    return;
+	}
+    }
 }
 
 Pelm *
 PelmFindIdent(const char *ident)
 {
-    for (Pelm *w = PelmHead; w != NULL; w = w->next) {
+    for (Pelm *w = state.head; w != NULL; w = w->next) {
 	/* A widget on its way out has released its options. */
 	if (w->ident != NULL && strcmp(w->ident, ident) == 0) {
 	    return w;
 	}
     }
     return NULL;
+}
+
+Pelm_CmdProc *
+PelmFindCommand(const char *name)
+{
+    if (!state.commandsReady) {
+	return NULL;
+    }
+    Tcl_HashEntry *entry = Tcl_FindHashEntry(&state.commands, name);
+    return entry != NULL ? (Pelm_CmdProc *) Tcl_GetHashValue(entry) : NULL;
+}
+
+void
+PelmAppendCommandNames(Tcl_Interp *interp)
+{
+    Tcl_HashSearch search;
+
+    if (!state.commandsReady) {
+	return;
+    }
+    for (Tcl_HashEntry *entry = Tcl_FirstHashEntry(&state.commands, &search);
+	    entry != NULL; entry = Tcl_NextHashEntry(&search)) {
+	Tcl_AppendResult(interp, "  ",
+		(const char *) Tcl_GetHashKey(&state.commands, entry), "\n", NULL);
+    }
+}
+
+void
+PelmFontRemember(int base, int count)
+{
+    for (int i = 0; i < PELM_MAX_FONTS; i++) {
+	if (state.fontBase[i] == 0) {
+	    state.fontBase[i] = base;
+	    state.fontCount[i] = count;
+	    return;
+	}
+    }
+}
+
+int
+PelmFontForget(int base)
+{
+    if (base == 0) {
+	return 0;
+    }
+    for (int i = 0; i < PELM_MAX_FONTS; i++) {
+	if (state.fontBase[i] == base) {
+	    int count = state.fontCount[i];
+	    state.fontBase[i] = 0;
+	    state.fontCount[i] = 0;
+	    return count;
+	}
+    }
+    return 0;
+}
+
+void
+PelmSetClassProcs(Tk_Window tkwin, const Tk_ClassProcs *procs,
+	ClientData clientData)
+{
+    if (state.setClassProcs != NULL) {
+	state.setClassProcs(tkwin, procs, clientData);
+    }
 }
 
 extern "C" int
@@ -122,45 +200,59 @@ Ruvexpelm_Init(Tcl_Interp *interp)
     Tcl_GetVersion(&major, &minor, &patch, &type);
     if (major > 8 || (major == 8 && minor > 4)
 	    || (major == 8 && minor == 4 && (type > TCL_ALPHA_RELEASE || patch >= 2))) {
-	SetClassProcsPtr = Tk_SetClassProcs;
+	state.setClassProcs = Tk_SetClassProcs;
     } else {
-	SetClassProcsPtr = NULL;
+	state.setClassProcs = NULL;
     }
 
     if (Tcl_PkgProvide(interp, "ruvexpelm", PELM_VERSION) != TCL_OK) {
 	return TCL_ERROR;
     }
-    if (Tcl_CreateCommand(interp, "pelm", Pelm_Cmd, Tk_MainWindow(interp),
+    if (Tcl_CreateCommand(interp, "pelm", PelmCmd, Tk_MainWindow(interp),
 	    NULL) == NULL) {
 	return TCL_ERROR;
     }
-    if (!commandTableReady) {
-	Tcl_InitHashTable(&CommandTable, TCL_STRING_KEYS);
-	commandTableReady = 1;
+    if (!state.commandsReady) {
+	Tcl_InitHashTable(&state.commands, TCL_STRING_KEYS);
+	state.commandsReady = 1;
     }
     return TCL_OK;
 }
 
 extern "C" {
 
-void Pelm_CreateFunc(Pelm_Callback *proc) { DefaultCreateProc = proc; }
-void Pelm_DisplayFunc(Pelm_Callback *proc) { DefaultDisplayProc = proc; }
-void Pelm_ReshapeFunc(Pelm_Callback *proc) { DefaultReshapeProc = proc; }
-void Pelm_DestroyFunc(Pelm_Callback *proc) { DefaultDestroyProc = proc; }
-void Pelm_TimerFunc(Pelm_Callback *proc) { DefaultTimerProc = proc; }
-void Pelm_OverlayDisplayFunc(Pelm_Callback *proc) { DefaultOverlayDisplayProc = proc; }
-void Pelm_ClientData(ClientData clientData) { DefaultClientData = clientData; }
+void Pelm_CreateFunc(Pelm_Callback *proc) { state.defaults.createProc = proc; }
+void Pelm_DisplayFunc(Pelm_Callback *proc) { state.defaults.displayProc = proc; }
+void Pelm_ReshapeFunc(Pelm_Callback *proc) { state.defaults.reshapeProc = proc; }
+void Pelm_DestroyFunc(Pelm_Callback *proc) { state.defaults.destroyProc = proc; }
+void Pelm_TimerFunc(Pelm_Callback *proc) { state.defaults.timerProc = proc; }
+void Pelm_OverlayDisplayFunc(Pelm_Callback *proc) { state.defaults.overlayDisplayProc = proc; }
+void Pelm_ClientData(ClientData clientData) { state.defaults.clientData = clientData; }
 
 void
 Pelm_ResetDefaultCallbacks(void)
 {
-    DefaultCreateProc = ruvexCreateProc;
-    DefaultDisplayProc = ruvexDisplayProc;
-    DefaultReshapeProc = ruvexReshapeProc;
-    DefaultDestroyProc = NULL;
-    DefaultOverlayDisplayProc = NULL;
-    DefaultTimerProc = NULL;
-    DefaultClientData = NULL;
+    state.defaults.createProc = PelmScriptCreateProc;
+    state.defaults.displayProc = PelmScriptDisplayProc;
+    state.defaults.reshapeProc = PelmScriptReshapeProc;
+    state.defaults.destroyProc = NULL;
+    state.defaults.overlayDisplayProc = NULL;
+    state.defaults.timerProc = NULL;
+    state.defaults.clientData = NULL;
+}
+
+void
+Pelm_CreateCommand(const char *name, Pelm_CmdProc *proc)
+{
+    int isNew;
+
+    /* The table exists once the package has been loaded; before that
+     * there is no widget to call the subcommand on either. */
+    if (!state.commandsReady) {
+	return;
+    }
+    Tcl_HashEntry *entry = Tcl_CreateHashEntry(&state.commands, name, &isNew);
+    Tcl_SetHashValue(entry, (ClientData) proc);
 }
 
 void Pelm_SetDisplayFunc(Pelm *w, Pelm_Callback *proc) { w->displayProc = proc; }
