@@ -5,12 +5,17 @@
  *	from tcltest: native callbacks that log what reached which widget,
  *	client data, the defaults, make-current, swaps, colour-index and
  *	overlay calls, fonts, the stereo frustum and EPS snapshots, plus the
- *	GL state the tests read back. Built with the tests, never installed.
+ *	GL state, heap and X resource figures the tests read back. Built with
+ *	the tests, never installed.
  *
- *	Commands live in the namespace ::pelmtest; the native callbacks append
+ *	Commands live in the namespace ::pelmtest. The "log" callbacks append
  *	"what tag" elements to the list ::pelmtest::log, where tag is the
- *	widget's client data (a string given to setClientData) or "-".
+ *	widget's client data (a string given to setClientData) or "-"; the
+ *	"ident" callbacks append the widget's -ident to the list
+ *	::pelmtest::idents(what).
  */
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +31,7 @@
 #include <GL/glx.h>
 #include <tk.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include "pelm.h"
 
@@ -59,6 +65,37 @@ void LogReshape(Pelm *w) { Log(w, "reshape"); }
 void LogDestroy(Pelm *w) { Log(w, "destroy"); }
 void LogTimer(Pelm *w) { Log(w, "timer"); }
 void LogOverlay(Pelm *w) { Log(w, "overlay"); }
+
+/* Appends the widget's -ident to ::pelmtest::idents(what); by the time the
+ * destroy callback runs the options are freed, which shows as "no-options". */
+void
+NoteIdent(Pelm *w, const char *what)
+{
+    const char *ident = Pelm_Ident(w);
+    Tcl_SetVar2(Pelm_Interp(w), "::pelmtest::idents", what,
+	    ident != NULL ? ident : "no-options",
+	    TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
+}
+
+void IdentCreate(Pelm *w) { NoteIdent(w, "create"); }
+void IdentDisplay(Pelm *w) { NoteIdent(w, "display"); }
+void IdentReshape(Pelm *w) { NoteIdent(w, "reshape"); }
+void IdentDestroy(Pelm *w) { NoteIdent(w, "destroy"); }
+void IdentTimer(Pelm *w) { NoteIdent(w, "timer"); }
+void IdentOverlay(Pelm *w) { NoteIdent(w, "overlay"); }
+
+/* A timer callback that turns itself off after its third call. */
+void
+CountdownTimer(Pelm *w)
+{
+    NoteIdent(w, "countdown");
+    Tcl_Obj *calls = Tcl_GetVar2Ex(Pelm_Interp(w), "::pelmtest::idents",
+	    "countdown", TCL_GLOBAL_ONLY);
+    int n = 0;
+    if (calls != NULL && Tcl_ListObjLength(NULL, calls, &n) == TCL_OK && n >= 3) {
+	Pelm_SetTimerFunc(w, NULL);
+    }
+}
 
 /* The redraw procedure of a snapshot: the widget draws as it always does. */
 void
@@ -96,46 +133,53 @@ WidgetOf(Tcl_Interp *interp, const char *path)
     return static_cast<Pelm *>(info.clientData);
 }
 
-/* A native callback by name: "log" is the logging one, "none" NULL. */
+/* A native callback by name: "log" logs the client data, "ident" notes the
+ * -ident, "countdown" (timer only) notes it and stops after three calls,
+ * "none" is NULL. */
 int
 CallbackOf(Tcl_Interp *interp, const char *kind, const char *name,
 	Pelm_Callback **proc)
 {
     static const struct {
 	const char *kind;
-	Pelm_Callback *proc;
+	Pelm_Callback *log;
+	Pelm_Callback *ident;
     } table[] = {
-	{"create", LogCreate}, {"display", LogDisplay},
-	{"reshape", LogReshape}, {"destroy", LogDestroy},
-	{"timer", LogTimer}, {"overlay", LogOverlay},
+	{"create", LogCreate, IdentCreate}, {"display", LogDisplay, IdentDisplay},
+	{"reshape", LogReshape, IdentReshape}, {"destroy", LogDestroy, IdentDestroy},
+	{"timer", LogTimer, IdentTimer}, {"overlay", LogOverlay, IdentOverlay},
     };
     for (const auto &entry : table) {
-	if (strcmp(kind, entry.kind) == 0) {
-	    if (strcmp(name, "log") == 0) {
-		*proc = entry.proc;
-		return TCL_OK;
-	    }
-	    if (strcmp(name, "none") == 0) {
-		*proc = NULL;
-		return TCL_OK;
-	    }
+	if (strcmp(kind, entry.kind) != 0) {
+	    continue;
+	}
+	if (strcmp(name, "log") == 0) {
+	    *proc = entry.log;
+	} else if (strcmp(name, "ident") == 0) {
+	    *proc = entry.ident;
+	} else if (strcmp(name, "countdown") == 0 && entry.log == LogTimer) {
+	    *proc = CountdownTimer;
+	} else if (strcmp(name, "none") == 0) {
+	    *proc = NULL;
+	} else {
 	    Tcl_AppendResult(interp, "bad callback \"", name,
-		    "\": must be log or none", NULL);
+		    "\": must be log, ident, countdown (timer) or none", NULL);
 	    return TCL_ERROR;
 	}
+	return TCL_OK;
     }
     Tcl_AppendResult(interp, "bad callback kind \"", kind, "\"", NULL);
     return TCL_ERROR;
 }
 
-/* pelmtest::setDefault kind log|none; kind clientdata: a tag or "none". */
+/* pelmtest::setDefault kind log|ident|none; kind clientdata: a tag or "none". */
 int
 SetDefaultCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
     Pelm_Callback *proc;
 
     if (argc != 3) {
-	return WrongArgs(interp, argv[0], "kind log|none");
+	return WrongArgs(interp, argv[0], "kind log|ident|none");
     }
     if (strcmp(argv[1], "clientdata") == 0) {
 	Pelm_ClientData(strcmp(argv[2], "none") == 0 ? NULL
@@ -172,14 +216,14 @@ ResetDefaultsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
     return TCL_OK;
 }
 
-/* pelmtest::setCallback path kind log|none */
+/* pelmtest::setCallback path kind log|ident|countdown|none */
 int
 SetCallbackCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
     Pelm_Callback *proc;
 
     if (argc != 4) {
-	return WrongArgs(interp, argv[0], "path kind log|none");
+	return WrongArgs(interp, argv[0], "path kind log|ident|countdown|none");
     }
     Pelm *w = WidgetOf(interp, argv[1]);
     if (w == NULL || CallbackOf(interp, argv[2], argv[3], &proc) != TCL_OK) {
@@ -636,6 +680,44 @@ DumpEpsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
     return TCL_OK;
 }
 
+/* pelmtest::heap: the bytes malloc has handed out, for the leak loops. */
+int
+HeapCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 1) {
+	return WrongArgs(interp, argv[0], "");
+    }
+    struct mallinfo2 info = mallinfo2();
+    Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) info.uordblks));
+    return TCL_OK;
+}
+
+/* pelmtest::xresources: how many resources the X server holds for this
+ * client (windows, colormaps, GLX contexts, fonts, pixmaps ...). */
+int
+XResourcesCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 1) {
+	return WrongArgs(interp, argv[0], "");
+    }
+    Tk_Window main = Tk_MainWindow(interp);
+    Display *display = Tk_Display(main);
+    XResType *types = NULL;
+    int count = 0;
+    long total = 0;
+    XSync(display, False);
+    if (!XResQueryClientResources(display, Tk_WindowId(main), &count, &types)) {
+	Tcl_SetResult(interp, (char *) "X-Resource query failed", TCL_STATIC);
+	return TCL_ERROR;
+    }
+    for (int i = 0; i < count; i++) {
+	total += types[i].count;
+    }
+    XFree(types);
+    Tcl_SetObjResult(interp, Tcl_NewLongObj(total));
+    return TCL_OK;
+}
+
 /* pelmtest::stderrOf script: runs the script with the process's standard
  * error sent to a file and returns what was written there. */
 int
@@ -689,6 +771,7 @@ Pelmtest_Init(Tcl_Interp *interp)
 	{"stereoFrustum", StereoFrustumCmd}, {"readPixels", ReadPixelsCmd},
 	{"packState", PackStateCmd}, {"samples", SamplesCmd},
 	{"dumpEps", DumpEpsCmd}, {"windowPixels", WindowPixelsCmd}, {"stderrOf", StderrOfCmd},
+	{"heap", HeapCmd}, {"xresources", XResourcesCmd},
     };
     static int tagsReady = 0;
 

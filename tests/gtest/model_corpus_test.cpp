@@ -135,8 +135,8 @@ TEST_P(Readers, ReadAndDeleteAThousandTimes) {
     std::string reader = GetParam();
     Scratch scratch;
     const char *seed = reader == "obj" ? "vtn_quad_with_library"
-                     : reader == "sab" ? "cube-quads-crlf-no-final-newline.sab"
-                                       : "cube.pof";
+                     : reader == "sab" ? "cube_quads_crlf_no_final_newline"
+                                       : "cube";
     std::string path = sourceDir() + "/tests/fuzz/corpus/" + reader + "/" + seed;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; i++) {
