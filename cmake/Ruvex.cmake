@@ -14,7 +14,8 @@ find_library(TCL_STUB_LIBRARY NAMES tclstub8.6 tclstub REQUIRED)
 find_library(TK_STUB_LIBRARY NAMES tkstub8.6 tkstub REQUIRED)
 find_program(TCLSH NAMES tclsh8.6 tclsh REQUIRED)
 
-set(RUVEX_VERSION 0.3.3)
+# The one version: the project's, given to the code as RUVEX_VERSION.
+set(RUVEX_VERSION ${PROJECT_VERSION})
 set(RUVEX_TCL_INSTALL_DIR "lib/tcltk/ruvex${RUVEX_VERSION}"
     CACHE STRING "Where the libraries and their pkgIndex.tcl are installed")
 
@@ -43,7 +44,8 @@ endfunction()
 # that `load` calls <Name>_Init.
 function(ruvex_tcl_extension target)
   target_include_directories(${target} PRIVATE ${TCL_INCLUDE_DIR} ${TK_INCLUDE_DIR})
-  target_compile_definitions(${target} PRIVATE USE_TCL_STUBS USE_TK_STUBS)
+  target_compile_definitions(${target} PRIVATE USE_TCL_STUBS USE_TK_STUBS
+    RUVEX_VERSION="${RUVEX_VERSION}")
   target_link_libraries(${target} PRIVATE ${TK_STUB_LIBRARY} ${TCL_STUB_LIBRARY} OpenGL::GL m Threads::Threads)
   target_link_options(${target} PRIVATE -Wl,-z,defs)
   set_target_properties(${target} PROPERTIES PREFIX "lib"

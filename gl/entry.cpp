@@ -24,7 +24,7 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (Tcl_InitStubs(interp, "8.1", 0) == nullptr) {
         return TCL_ERROR;
     }
-    if (Tcl_PkgProvide(interp, "ruvexgl", "0.3.3") != TCL_OK) {
+    if (Tcl_PkgProvide(interp, "ruvexgl", RUVEX_VERSION) != TCL_OK) {
         return TCL_ERROR;
     }
     return RuvexglRegister(interp);

@@ -33,7 +33,7 @@ typedef void (Pelm_Callback)(Pelm *widget);
  */
 typedef int (Pelm_CmdProc)(Pelm *widget, int argc, const char *argv[]);
 
-/* Package entry: provides "ruvexpelm" 0.3.3 and the `pelm` command. */
+/* Package entry: provides "ruvexpelm" at the project's version and the `pelm` command. */
 int Ruvexpelm_Init(Tcl_Interp *interp);
 
 /*

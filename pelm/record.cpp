@@ -12,8 +12,6 @@
 
 #include "pelmInt.h"
 
-#define PELM_VERSION "0.3.3"
-
 #define INT_OPTION(name, dbName, dbClass, def, field) \
     {TK_OPTION_INT, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, NULL, 0}
 #define BOOL_OPTION(name, dbName, dbClass, def, field) \
@@ -205,7 +203,7 @@ Ruvexpelm_Init(Tcl_Interp *interp)
 	state.setClassProcs = NULL;
     }
 
-    if (Tcl_PkgProvide(interp, "ruvexpelm", PELM_VERSION) != TCL_OK) {
+    if (Tcl_PkgProvide(interp, "ruvexpelm", RUVEX_VERSION) != TCL_OK) {
 	return TCL_ERROR;
     }
     if (Tcl_CreateCommand(interp, "pelm", PelmCmd, Tk_MainWindow(interp),

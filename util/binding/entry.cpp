@@ -55,7 +55,7 @@ int Ruvexutil_Init(Tcl_Interp *interp)
     if (Tcl_InitStubs(interp, "8.1", 0) == nullptr) {
         return TCL_ERROR;
     }
-    if (Tcl_PkgProvide(interp, "ruvexutil", "0.3.3") != TCL_OK) {
+    if (Tcl_PkgProvide(interp, "ruvexutil", RUVEX_VERSION) != TCL_OK) {
         return TCL_ERROR;
     }
     if (RuvexutilRegister(interp) != TCL_OK) {
