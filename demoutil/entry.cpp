@@ -4,11 +4,15 @@
  *	The ruvexdemoutil package entry.  The generated init joins the shared
  *	type registry and registers the commands; around it we bind the
  *	stubs and provide the package in the order scripts rely on.  This
- *	package sets no global variables of its own.
+ *	package sets no global variables of its own.  Loading starts
+ *	nothing: Tk's stubs are bound here only when Tk is already loaded,
+ *	otherwise by the first photo command after the script has loaded Tk.
  */
 
 #include <tcl.h>
 #include <tk.h>
+
+#include "tk_present.h"
 
 extern "C" {
 int RuvexdemoutilRegister(Tcl_Interp *interp);
@@ -30,8 +34,7 @@ int Ruvexdemoutil_Init(Tcl_Interp *interp)
     if (RuvexdemoutilRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    /* The commands stay registered when Tk is missing; the load fails. */
-    if (Tk_InitStubs(interp, "8.4", 0) == nullptr) {
+    if (ruvexTkPresent(interp) && Tk_InitStubs(interp, "8.4", 0) == nullptr) {
         return TCL_ERROR;
     }
     return TCL_OK;

@@ -7,6 +7,7 @@
  */
 
 #include "heightmap.h"
+#include "tk_present.h"
 
 #include <tk.h>
 
@@ -34,28 +35,15 @@ int wrapIndex(float v, int n)
     return static_cast<int>(std::fmod(std::trunc(static_cast<double>(v)), static_cast<double>(n)));
 }
 
-/*
- * Whether the interpreter has Tk, so has photos: the package also loads
- * where Tk is missing (the load fails, the commands stay), and Tk's photo
- * lookup must not run there.  The interpreter's result is left as it was.
- */
-bool hasTk(Tcl_Interp *interp)
-{
-    if (tkStubsPtr == nullptr) {
-        return false;
-    }
-    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-    bool present = Tk_MainWindow(interp) != nullptr;
-    Tcl_RestoreInterpState(interp, state);
-    return present;
-}
-
 }  // namespace
 
 int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxVector,
                                  void *texVector, float flHeightScale, float flResolution)
 {
-    Tk_PhotoHandle photo = hasTk(interp) ? Tk_FindPhoto(interp, photoName) : nullptr;
+    if (ruvexRequireTk(interp, "ruvexDemoUtilPhoto2Heightmap") != TCL_OK) {
+        return 1;
+    }
+    Tk_PhotoHandle photo = Tk_FindPhoto(interp, photoName);
     if (photo == nullptr) {
         Tcl_AppendResult(interp, "cannot find photo image: ", photoName, (char *) nullptr);
         return 1;

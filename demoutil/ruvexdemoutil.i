@@ -33,12 +33,20 @@
 #include "heightmap.h"
 #include "logo.h"
 #include "image_reader.h"
+#include "tk_present.h"
 %}
 
 /* The GL names the declarations use, so messages name them as declared. */
 typedef int GLsizei;
 typedef unsigned char GLubyte;
 
+/* Reading a photo needs Tk: without it the command fails, naming itself. */
+%exception ruvexDemoUtilPhoto2Heightmap {
+    if (ruvexRequireTk(interp, "$symname") != TCL_OK) {
+        SWIG_fail;
+    }
+    $action
+}
 int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxVector,
                                  void *texVector, float flHeightScale, float flResolution);
 
@@ -46,5 +54,6 @@ void ruvexOglLogoRandomize(void);
 void ruvexOglLogoDefine(void);
 void ruvexOglLogoDraw(float progress);
 
+%ruvex_file_name(char const *filename, "IMAGE")
 GLubyte *ruvexReadRedBookImage(char const *filename, GLsizei *width, GLsizei *height);
 GLubyte *ruvexReadImage(char const *filename, GLsizei *width, GLsizei *height);

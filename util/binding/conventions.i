@@ -220,6 +220,29 @@ RuvexAdoptObjectCommand(Tcl_Interp *interp, const char *name)
     }
 }
 
+/*
+ * SWIG refuses a -this value that is no pointer of the class with an
+ * empty result: say what was wrong.
+ */
+SWIGRUNTIME void
+RuvexThisRefused(Tcl_Interp *interp, swig_class *classptr, int objc, Tcl_Obj *CONST objv[])
+{
+    int i;
+
+    if (!classptr || *Tcl_GetStringResult(interp) != 0) {
+        return;
+    }
+    for (i = 1; i + 1 < objc && i <= 2; i++) {
+        if (strcmp(Tcl_GetString(objv[i]), "-this") == 0) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s -this: \"%s\" is not a pointer of type '%s *'",
+                                                   classptr->name, Tcl_GetString(objv[i + 1]),
+                                                   classptr->name));
+            Tcl_SetErrorCode(interp, "RUVEX", "RECORD", "THIS", (char *) NULL);
+            return;
+        }
+    }
+}
+
 SWIGRUNTIME int
 RuvexObjectConstructor(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *CONST objv[])
 {
@@ -229,6 +252,7 @@ RuvexObjectConstructor(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_
 
     code = SWIG_Tcl_ObjectConstructor(clientData, interp, objc, objv);
     if (code != TCL_OK) {
+        RuvexThisRefused(interp, (swig_class *) clientData, objc, objv);
         return code;
     }
     /* The name the command was given, by the forms the constructor takes. */
@@ -452,7 +476,36 @@ RuvexAsFloat(Tcl_Obj *obj, float *value)
     *value = (float) d;
     return SWIG_OK;
 }
+
+/*
+ * A file name holding a NUL character: Tcl keeps the character as the
+ * two bytes C0 80, so fopen would open a file of another name.
+ */
+SWIGRUNTIME int
+RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, const char *area)
+{
+    if (name == 0 || strstr(name, "\xC0\x80") == 0) {
+        return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s() failed: the file name contains a NUL character.",
+                                           command));
+    Tcl_SetErrorCode(interp, "RUVEX", area, "FILENAME", (char *) NULL);
+    return TCL_ERROR;
+}
 %}
+
+/*
+ * %ruvex_file_name(PARAM, AREA): the file-name parameter of a reader or
+ * writer refuses a name holding a NUL character (error code
+ * {RUVEX AREA FILENAME}).
+ */
+%define %ruvex_file_name(PARAM, AREA)
+%typemap(check, noblock=1) PARAM {
+    if (RuvexCheckFileName(interp, "$symname", $1, AREA) != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%enddef
 
 /*
  * The scalar argument typemaps.  "$type" is the declared type, so a

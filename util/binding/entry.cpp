@@ -4,10 +4,13 @@
  *	The ruvexutil package entry.  The generated init registers the type
  *	registry and the commands; around it we bind the stubs, provide the
  *	package and set the global constants in the order scripts and other
- *	packages rely on.
+ *	packages rely on.  Loading starts nothing: Tk's stubs are bound here
+ *	only when Tk is already loaded, otherwise by the first photo command
+ *	after the script has loaded Tk.
  */
 
 #include "kex.h"
+#include "tk_present.h"
 #include "ut_bool.h"
 
 #include <tcl.h>
@@ -61,7 +64,7 @@ int Ruvexutil_Init(Tcl_Interp *interp)
     if (RuvexutilRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    if (Tk_InitStubs(interp, "8.4", 0) == nullptr) {
+    if (ruvexTkPresent(interp) && Tk_InitStubs(interp, "8.4", 0) == nullptr) {
         return TCL_ERROR;
     }
 

@@ -7,7 +7,8 @@
  *	argument is argument 2 in conversion messages.  Their status (0 or
  *	1) is the command's result; arguments that would take an operation
  *	outside its vectors are a Tcl error instead, raised by the checks
- *	below before the operation runs.
+ *	below before the operation runs.  A command that reads or writes a
+ *	photo fails, naming itself, in an interpreter without Tk.
  */
 
 %{
@@ -15,6 +16,7 @@
 #include "vector_manip.h"
 #include "fractal.h"
 #include "image_checks.h"
+#include "tk_present.h"
 %}
 
 %define %ruvex_image_check(COMMAND, CHECKS)
@@ -32,22 +34,27 @@
 %ruvex_nonnull(void *srcVector)
 %ruvex_nonnull(void *dstVector)
 
+%ruvex_image_check(ruvexPhotoChans, ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexPhotoChans(Tcl_Interp *interp, char *imgName);
+%ruvex_image_check(ruvexPhotoToVector, ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexPhotoToVector(Tcl_Interp *interp, char *imgName, void *imgVec, int numChans,
                        float scale, float offset);
+%ruvex_image_check(ruvexPhoto2Vector, ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexPhoto2Vector(Tcl_Interp *interp, char *imgName, void *imgVec);
 
 %ruvex_image_check(ruvexVector2Photo,
     ruvexImageCheckNumChans(interp, "$symname", arg6) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
-    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK)
+    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
+    || ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexVector2Photo(Tcl_Interp *interp, void *imgVec, char const *photoName, int width,
                       int height, int numChans);
 
 %ruvex_image_check(ruvexVectorToPhoto,
     ruvexImageCheckNumChans(interp, "$symname", arg6) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
-    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK)
+    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
+    || ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexVectorToPhoto(Tcl_Interp *interp, void *imgVec, char const *photoName, int width,
                        int height, int numChans);
 
@@ -86,7 +93,8 @@ int ruvexVectorCopy(Tcl_Interp *interp, void *srcVector, void *dstVector, int wi
 /* The script names the outside colour or, og, ob; C++ code cannot say "or". */
 %ruvex_image_check(ruvexUtilFractalToPhoto,
     ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
-    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK)
+    || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
+    || ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexUtilFractalToPhoto(Tcl_Interp *interp, char const *photoName,
                             char const *coloringMethod, int width, int height, double cx,
                             double cy, double size, int numIter, double bandFrequ,

@@ -107,6 +107,22 @@ typedef struct _KEXmodel {
 %ruvex_model_writer(kexWriteSAB)
 %ruvex_model_writer(kexWritePOF)
 
+%ruvex_file_name(char *filename, "MODEL")
+
+/*
+ * kexSpheremapTexture writes its refusal and returns nothing; the
+ * command fails with the same words.
+ */
+%exception kexSpheremapTexture {
+    $action
+    if (arg1 != NULL && arg1->normals == NULL) {
+        Tcl_SetResult(interp, (char *) "kexSpheremapTexture() failed: no normals defined.",
+                      TCL_STATIC);
+        Tcl_SetErrorCode(interp, "RUVEX", "MODEL", "NONORMALS", (char *) NULL);
+        SWIG_fail;
+    }
+}
+
 KEXgroup *kexFindGroup(KEXmodel *model, char *name);
 KEXgroup *kexAddGroup(KEXmodel *model, char *name);
 KEXmodel *kexNewModel(char *pathname);
@@ -133,3 +149,4 @@ KEXmodel *kexReadSAB(char *filename);
 int kexWriteSAB(KEXmodel *model, char *filename);
 KEXmodel *kexReadPOF(char *filename);
 int kexWritePOF(KEXmodel *model, char *filename);
+KEXgroup *kexFindGroupName(KEXmodel *model, char *name);

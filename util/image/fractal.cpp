@@ -102,7 +102,7 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     if (numIter < 0) {
         numIter = 0;
     }
-    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, photoName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, command, photoName);
     if (photo == nullptr) {
         return TCL_ERROR;
     }

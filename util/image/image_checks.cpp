@@ -5,6 +5,7 @@
  */
 
 #include "image_checks.h"
+#include "tk_present.h"
 
 #include <cstdio>
 
@@ -70,22 +71,12 @@ int ruvexImageCheckVector(Tcl_Interp *interp, const char *command, const char *n
     return refuse(interp, "NULL", message);
 }
 
-Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *name)
+Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *command, const char *name)
 {
-    Tk_PhotoHandle photo = nullptr;
-    bool hasTk = true;
-
-#ifdef USE_TK_STUBS
-    hasTk = tkStubsPtr != nullptr;
-#endif
-    if (hasTk) {
-        Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-        hasTk = Tcl_PkgPresent(interp, "Tk", nullptr, 0) != nullptr;
-        Tcl_RestoreInterpState(interp, state);
+    if (ruvexRequireTk(interp, command) != TCL_OK) {
+        return nullptr;
     }
-    if (hasTk) {
-        photo = Tk_FindPhoto(interp, name);
-    }
+    Tk_PhotoHandle photo = Tk_FindPhoto(interp, name);
     if (photo == nullptr) {
         Tcl_AppendResult(interp, "cannot find photo image: ", name, static_cast<char *>(nullptr));
     }

@@ -36,11 +36,11 @@ int ruvexImageCheckVector(Tcl_Interp *interp, const char *command, const char *n
 
 /*
  * The photo of that name, or NULL with "cannot find photo image: <name>"
- * appended to the result.  An interpreter without Tk has no photos: the
- * package's commands stay registered there when its entry fails, and
- * Tk's photo lookup must not run.
+ * appended to the result.  In an interpreter without Tk, NULL with
+ * "<command>() failed: Tk is not loaded" as the result (see
+ * tk_present.h); Tk's photo lookup never runs there.
  */
-Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *name);
+Tk_PhotoHandle ruvexImageFindPhoto(Tcl_Interp *interp, const char *command, const char *name);
 
 #ifdef __cplusplus
 }

@@ -50,7 +50,7 @@ void expandRow(const std::uint8_t *src, std::uint8_t *dst, int width, int numCha
 int ruvexPhotoChans(Tcl_Interp *interp, char *imgName)
 {
     Tk_PhotoImageBlock block;
-    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, imgName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, "ruvexPhotoChans", imgName);
 
     if (photo == nullptr) {
         return 0;
@@ -68,7 +68,7 @@ int ruvexPhotoToVector(Tcl_Interp *interp, char *imgName, void *imgVec, int numC
     if (ruvexImageCheckVector(interp, "ruvexPhotoToVector", "imgVec", imgVec) != TCL_OK) {
         return TCL_ERROR;
     }
-    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, imgName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, "ruvexPhotoToVector", imgName);
 
     if (photo == nullptr) {
         return TCL_ERROR;
@@ -124,7 +124,7 @@ int vectorToPhoto(Tcl_Interp *interp, const char *command, void *imgVec, char co
             || ruvexImageCheckSize(interp, command, "height", height) != TCL_OK) {
         return TCL_ERROR;
     }
-    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, photoName);
+    Tk_PhotoHandle photo = ruvexImageFindPhoto(interp, command, photoName);
     if (photo == nullptr) {
         return TCL_ERROR;
     }

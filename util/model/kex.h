@@ -96,6 +96,11 @@ void kexDelete(KEXmodel *model);
 /* The first group named name exactly, or NULL. */
 KEXgroup *kexFindGroup(KEXmodel *model, char *name);
 
+/* The first group whose name is name once the leading blanks of both
+ * are skipped (the reader keeps the blank after "g": " top" is found by
+ * "top"), or NULL. */
+KEXgroup *kexFindGroupName(KEXmodel *model, char *name);
+
 /* The group named name, created empty at the head of the list if new. */
 KEXgroup *kexAddGroup(KEXmodel *model, char *name);
 

@@ -108,6 +108,33 @@ KEXgroup *kexFindGroup(KEXmodel *model, char *name)
     return nullptr;
 }
 
+namespace {
+
+/* Past the blanks (spaces and tabs) a name read from a file begins with. */
+const char *skipBlanks(const char *name)
+{
+    while (*name == ' ' || *name == '\t') {
+        name++;
+    }
+    return name;
+}
+
+}  // namespace
+
+KEXgroup *kexFindGroupName(KEXmodel *model, char *name)
+{
+    if (model == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    const char *wanted = skipBlanks(name);
+    for (KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        if (group->name != nullptr && strcmp(skipBlanks(group->name), wanted) == 0) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
 KEXgroup *kexAddGroup(KEXmodel *model, char *name)
 {
     if (model == nullptr || name == nullptr) {

@@ -14,8 +14,7 @@
  */
 
 #include "kex.h"
-
-#include <stdio.h>
+#include "model_mode.h"
 
 namespace {
 
@@ -25,48 +24,6 @@ struct DrawArrays {
     GLuint numvertices, numnormals, numtexcoords, numfacetnorms;
     bool flat, smooth, texture, line;
 };
-
-void warn(const char *what)
-{
-    printf("kexDraw() warning: %s\n", what);
-}
-
-/*
- * Clear the bits the model cannot serve, warning in a fixed order; the
- * order matters because the conflict checks look at what is left.
- */
-GLuint checkMode(const KEXmodel *model, GLuint mode)
-{
-    if ((mode & KEX_FLAT) && model->facetnorms == nullptr) {
-        warn("flat render mode requested with no facet normals defined.");
-        mode &= ~KEX_FLAT;
-    }
-    if ((mode & KEX_SMOOTH) && model->normals == nullptr) {
-        warn("smooth render mode requested with no normals defined.");
-        mode &= ~KEX_SMOOTH;
-    }
-    if ((mode & KEX_TEXTURE) && model->texcoords == nullptr) {
-        warn("texture render mode requested with no texture coordinates defined.");
-        mode &= ~KEX_TEXTURE;
-    }
-    if ((mode & KEX_FLAT) && (mode & KEX_SMOOTH)) {
-        warn("flat render mode requested and smooth render mode requested (using smooth).");
-        mode &= ~KEX_FLAT;
-    }
-    if ((mode & KEX_COLOR) && model->materials == nullptr) {
-        warn("color render mode requested with no materials defined.");
-        mode &= ~KEX_COLOR;
-    }
-    if ((mode & KEX_MATERIAL) && model->materials == nullptr) {
-        warn("material render mode requested with no materials defined.");
-        mode &= ~KEX_MATERIAL;
-    }
-    if ((mode & KEX_COLOR) && (mode & KEX_MATERIAL)) {
-        warn("color and material render mode requested using only material mode.");
-        mode &= ~KEX_COLOR;
-    }
-    return mode;
-}
 
 /* Index i names an entry of an array of count + 1 entries that exists. */
 inline bool inArray(const GLfloat *array, GLuint count, GLuint i)
@@ -119,7 +76,7 @@ void kexDraw(KEXmodel *model, GLuint mode)
     if (model == nullptr) {
         return;
     }
-    mode = checkMode(model, mode);
+    mode = kexCheckMode(model, mode, KEX_MODE_DRAW);
 
     if (mode & KEX_COLOR) {
         glEnable(GL_COLOR_MATERIAL);

@@ -3,10 +3,15 @@
  *
  *	The Wavefront OBJ and MTL writer.  The mode chooses which optional
  *	data are written; requests the model cannot satisfy are dropped with
- *	a warning first.  Reading the output back gives the same model.
+ *	a warning first.  Reading the output back gives the same model: no
+ *	index 0 is ever written (the reader refuses it), so a triangle that
+ *	has no texture coordinate or normal of its own is written without
+ *	that part.
  */
 
 #include "kex.h"
+#include "model_formats_internal.h"
+#include "model_mode.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,40 +25,6 @@ const char *const headerCredits[3] = {
     "#  e-mail: none (ruvex project)",
     "#  web page: none (ruvex project)",
 };
-
-/* Clear the bits the model cannot satisfy, with the warnings in order. */
-GLuint checkMode(const KEXmodel *model, GLuint mode)
-{
-    if ((mode & KEX_FLAT) && model->facetnorms == nullptr) {
-        printf("kexWriteOBJ() warning: flat normal output requested with no facet normals defined.\n");
-        mode &= ~KEX_FLAT;
-    }
-    if ((mode & KEX_SMOOTH) && model->normals == nullptr) {
-        printf("kexWriteOBJ() warning: smooth normal output requested with no normals defined.\n");
-        mode &= ~KEX_SMOOTH;
-    }
-    if ((mode & KEX_TEXTURE) && model->texcoords == nullptr) {
-        printf("kexWriteOBJ() warning: texture coordinate output requested with no texture coordinates defined.\n");
-        mode &= ~KEX_TEXTURE;
-    }
-    if ((mode & KEX_FLAT) && (mode & KEX_SMOOTH)) {
-        printf("kexWriteOBJ() warning: flat normal output requested and smooth normal output requested (using smooth).\n");
-        mode &= ~KEX_FLAT;
-    }
-    if ((mode & KEX_COLOR) && model->materials == nullptr) {
-        printf("kexWriteOBJ() warning: color output requested with no colors (materials) defined.\n");
-        mode &= ~KEX_COLOR;
-    }
-    if ((mode & KEX_MATERIAL) && model->materials == nullptr) {
-        printf("kexWriteOBJ() warning: material output requested with no materials defined.\n");
-        mode &= ~KEX_MATERIAL;
-    }
-    if ((mode & KEX_COLOR) && (mode & KEX_MATERIAL)) {
-        printf("kexWriteOBJ() warning: color and material output requested outputting only materials.\n");
-        mode &= ~KEX_COLOR;
-    }
-    return mode;
-}
 
 void writeHeader(FILE *fp, const char *kind)
 {
@@ -96,30 +67,70 @@ bool writeMTL(const KEXmodel *model, const char *filename)
     return true;
 }
 
-void writeFace(FILE *fp, const KEXtriangle *t, GLuint mode)
+/* Whether all three indices name an entry of an array of count entries. */
+bool allIn(const GLuint index[3], GLuint count)
 {
-    /* Indices are written as the model holds them, as signed numbers. */
-    int v0 = static_cast<int>(t->vindices[0]), v1 = static_cast<int>(t->vindices[1]),
-        v2 = static_cast<int>(t->vindices[2]);
-    int t0 = static_cast<int>(t->tindices[0]), t1 = static_cast<int>(t->tindices[1]),
-        t2 = static_cast<int>(t->tindices[2]);
-    int n0 = static_cast<int>(t->nindices[0]), n1 = static_cast<int>(t->nindices[1]),
-        n2 = static_cast<int>(t->nindices[2]);
-    int f = static_cast<int>(t->findex);
-
-    if ((mode & KEX_SMOOTH) && (mode & KEX_TEXTURE)) {
-        fprintf(fp, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", v0, t0, n0, v1, t1, n1, v2, t2, n2);
-    } else if ((mode & KEX_FLAT) && (mode & KEX_TEXTURE)) {
-        fprintf(fp, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", v0, t0, f, v1, t1, f, v2, t2, f);
-    } else if (mode & KEX_TEXTURE) {
-        fprintf(fp, "f %d/%d %d/%d %d/%d\n", v0, t0, v1, t1, v2, t2);
-    } else if (mode & KEX_SMOOTH) {
-        fprintf(fp, "f %d//%d %d//%d %d//%d\n", v0, n0, v1, n1, v2, n2);
-    } else if (mode & KEX_FLAT) {
-        fprintf(fp, "f %d//%d %d//%d %d//%d\n", v0, f, v1, f, v2, f);
-    } else {
-        fprintf(fp, "f %d %d %d\n", v0, v1, v2);
+    for (int c = 0; c < 3; c++) {
+        if (index[c] < 1 || index[c] > count) {
+            return false;
+        }
     }
+    return true;
+}
+
+/*
+ * One face in the form the triangle can fill: the reader takes every
+ * corner of a face in the form of its first, so a part is written for
+ * all three corners or for none.
+ */
+void writeFace(FILE *fp, const KEXmodel *model, const KEXtriangle *t, GLuint mode)
+{
+    const GLuint *v = t->vindices;
+    const GLuint flat[3] = {t->findex, t->findex, t->findex};
+    const GLuint *tex = (mode & KEX_TEXTURE) && allIn(t->tindices, model->numtexcoords)
+        ? t->tindices : nullptr;
+    const GLuint *n = nullptr;
+
+    if ((mode & KEX_SMOOTH) && allIn(t->nindices, model->numnormals)) {
+        n = t->nindices;
+    } else if ((mode & KEX_FLAT) && allIn(flat, model->numfacetnorms)) {
+        n = flat;
+    }
+
+    if (tex != nullptr && n != nullptr) {
+        fprintf(fp, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", v[0], tex[0], n[0], v[1], tex[1], n[1],
+                v[2], tex[2], n[2]);
+    } else if (tex != nullptr) {
+        fprintf(fp, "f %u/%u %u/%u %u/%u\n", v[0], tex[0], v[1], tex[1], v[2], tex[2]);
+    } else if (n != nullptr) {
+        fprintf(fp, "f %u//%u %u//%u %u//%u\n", v[0], n[0], v[1], n[1], v[2], n[2]);
+    } else {
+        fprintf(fp, "f %u %u %u\n", v[0], v[1], v[2]);
+    }
+}
+
+/* Whether every triangle the groups list names has its vertices. */
+bool verticesInRange(const KEXmodel *model)
+{
+    GLuint numvertices = model->vertices != nullptr ? model->numvertices : 0;
+
+    for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        for (GLuint i = 0; group->triangles != nullptr && i < group->numtriangles; i++) {
+            GLuint t = group->triangles[i];
+            if (kexIsTriangle(model, t) && !allIn(model->triangles[t].vindices, numvertices)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/* A group line read back gives the same name: the reader keeps the
+ * blank after "g", so a name that has one already is written after "g". */
+void writeGroupLine(FILE *fp, const char *name)
+{
+    name = nameOf(name);
+    fprintf(fp, name[0] == ' ' || name[0] == '\t' ? "g%s\n" : "g %s\n", name);
 }
 
 void writeVectors(FILE *fp, const char *keyword, const GLfloat *values, GLuint count)
@@ -137,7 +148,13 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
     if (model == nullptr || filename == nullptr) {
         return KEX_WRITE_OK;
     }
-    mode = checkMode(model, mode);
+    mode = kexCheckMode(model, mode, KEX_MODE_WRITE);
+    /* A vertex index the reader would refuse: no file is made. */
+    if (!verticesInRange(model)) {
+        fprintf(stderr, "kexWriteOBJ() failed: can't write \"%s\": a triangle refers to a "
+                "vertex the model does not have.\n", filename);
+        return KEX_WRITE_BAD_INDEX;
+    }
 
     FILE *fp = fopen(filename, "w");
     if (fp == nullptr) {
@@ -180,15 +197,15 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
     fprintf(fp, "\n");
 
     for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
-        fprintf(fp, "g %s\n", nameOf(group->name));
+        writeGroupLine(fp, group->name);
         if ((mode & KEX_MATERIAL) && group->material < model->nummaterials) {
             fprintf(fp, "usemtl %s\n", nameOf(model->materials[group->material].name));
         }
         for (GLuint i = 0; group->triangles != nullptr && i < group->numtriangles; i++) {
             GLuint t = group->triangles[i];
             /* A triangle number set from a script may name no triangle. */
-            if (model->triangles != nullptr && t < model->numtriangles) {
-                writeFace(fp, &model->triangles[t], mode);
+            if (kexIsTriangle(model, t)) {
+                writeFace(fp, model, &model->triangles[t], mode);
             }
         }
         fprintf(fp, "\n");
