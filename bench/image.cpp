@@ -1,10 +1,12 @@
 // Image utilities against memcpy of the same bytes, and the fractal's
-// command against its scalar path, in one run.  Best of several runs.
+// command, on one thread and on the worker pool, against its scalar path
+// on one thread, in one run.  Best of several runs.
 
 #include "fractal.h"
 #include "fractal_internal.h"
 #include "photo_vector.h"
 #include "vector_manip.h"
+#include "worker_pool.h"
 
 #include <tcl.h>
 #include <tk.h>
@@ -104,12 +106,14 @@ int main(int argc, char **argv)
 
     std::printf("\nfractal 1024 x 1024, 256 iterations, centre (-0.5, 0), size 3, best of 5"
                 " (AVX2 %s)\n\n", ruvexFractalHasAvx2() ? "present" : "absent");
+    std::printf("%-8s %16s %16s %16s %9s %9s\n", "", "scalar, 1 thread", "command, 1 thread",
+                "command, pool", "1 thread", "pool");
     const char *methods[] = {"Smooth", "Random"};
     for (const char *method : methods) {
-        auto render = [&](RuvexFractalPath path) {
+        auto render = [&](RuvexFractalPath path, int parallel) {
             return bestSeconds([&] {
                 check(ruvexFractalToPhotoPath(interp, "f", method, 1024, 1024, -0.5, 0.0, 3.0, 256,
-                                              0.05, 0, 0, 0, 0, 0, 255, 255, 255, 0, path),
+                                              0.05, 0, 0, 0, 0, 0, 255, 255, 255, 0, path, parallel),
                       interp, "fractal");
             }, 5);
         };
@@ -118,10 +122,13 @@ int main(int argc, char **argv)
                                           0.05, 0, 0, 0, 0, 0, 255, 255, 255, 0),
                   interp, "fractal");
         }, 5);
-        double scalar = render(RUVEX_FRACTAL_SCALAR);
-        std::printf("%-8s ruvexUtilFractalToPhoto %8.2f ms   scalar path %8.2f ms   %5.2f x\n",
-                    method, command * 1e3, scalar * 1e3, scalar / command);
+        double one = render(RUVEX_FRACTAL_AUTO, 0);
+        double scalar = render(RUVEX_FRACTAL_SCALAR, 0);
+        std::printf("%-8s %13.2f ms %14.2f ms %13.2f ms %7.2f x %7.2f x\n", method, scalar * 1e3,
+                    one * 1e3, command * 1e3, scalar / one, scalar / command);
     }
+    std::printf("(ruvexUtilFractalToPhoto on %u threads; x: faster than the scalar path)\n\n",
+                ruvex::workerCount());
 
     // The escape loop alone, without colouring or Tk: what the paths differ in.
     std::vector<double> cr(1024), zr(1024), zi(1024);

@@ -2,8 +2,8 @@
  * fractal.cpp --
  *
  *	The fractal command: escape counts a row at a time (see
- *	fractal_escape.cpp), coloured into one RGB scan line that is handed
- *	to Tk before the next row is computed.
+ *	fractal_escape.cpp), coloured into RGB scan lines, bands of rows on
+ *	the worker pool; Tk gets the lines in order from the calling thread.
  */
 
 #include "fractal.h"
@@ -11,9 +11,11 @@
 #include "fractal_internal.h"
 #include "image_checks.h"
 #include "random.h"
+#include "worker_pool.h"
 
 #include <tk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +82,57 @@ int fail(Tcl_Interp *interp, const char *message, const char *photoName)
     return TCL_ERROR;
 }
 
+/* Pixels a band holds: about 6 MB of work, whatever the photo's size. */
+const std::size_t bandPixels = 262144;
+
+/* What every row of one call shares; rows only read it. */
+struct Render {
+    int width;
+    int numIter;
+    bool random;
+    double y0, sy, bandFrequ;
+    const double *cr;
+    const Palette *palette;
+    std::uint8_t b[3], in[3], out[3];
+};
+
+/* Row j of the image into px (width x 3 bytes), with the row's escape
+ * counts and z in n, zr and zi. */
+void renderRow(const Render &r, int j, std::uint8_t *px, int *n, double *zr, double *zi,
+               RuvexFractalPath path)
+{
+    const double ci = r.y0 + j * r.sy;
+    const double ln2 = std::log(2.0);
+
+    ruvexFractalEscapeRow(r.cr, ci, r.width, r.numIter, n, r.random ? nullptr : zr,
+                          r.random ? nullptr : zi, path);
+    for (int i = 0; i < r.width; i++, px += 3) {
+        if (r.random) {
+            px[0] = r.palette->r.get()[n[i]];
+            px[1] = r.palette->g.get()[n[i]];
+            px[2] = r.palette->b.get()[n[i]];
+        } else if (n[i] == r.numIter) {
+            px[0] = r.b[0];
+            px[1] = r.b[1];
+            px[2] = r.b[2];
+        } else {
+            double mu = ((n[i] + 1)
+                         - std::log(std::log(std::sqrt(zr[i] * zr[i] + zi[i] * zi[i]))) / ln2)
+                * r.bandFrequ;
+            double wt;
+            if (mu > 1.0) {
+                mu = 1.0;
+                wt = 0.0;
+            } else {
+                wt = 1.0 - mu;
+            }
+            px[0] = channel(wt * r.in[0] + mu * r.out[0]);
+            px[1] = channel(wt * r.in[1] + mu * r.out[1]);
+            px[2] = channel(wt * r.in[2] + mu * r.out[2]);
+        }
+    }
+}
+
 }  // namespace
 
 int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
@@ -88,7 +141,7 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
                             unsigned char br, unsigned char bg, unsigned char bb,
                             unsigned char ir, unsigned char ig, unsigned char ib,
                             unsigned char oR, unsigned char og, unsigned char ob,
-                            RuvexFractalPath path)
+                            RuvexFractalPath path, int parallel)
 {
     static const char command[] = "ruvexUtilFractalToPhoto";
     const bool random = std::strcmp(coloringMethod, "Random") == 0;
@@ -109,24 +162,51 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     if (Tk_PhotoSetSize(interp, photo, width, height) != TCL_OK) {
         return TCL_ERROR;
     }
+    if (width == 0 || height == 0) {
+        return TCL_OK;
+    }
 
-    /* The scan line and the row's work: columns' c, escape counts and z. */
+    /*
+     * Rows are computed a band at a time, in parallel, each into its own
+     * scan line with its own escape counts and z; the calling thread then
+     * hands the band's lines to Tk in order.  The band's height depends
+     * only on the width, and a row's pixels only on its own numbers, so
+     * the image is the same however many threads share the work.
+     */
     const std::size_t w = static_cast<std::size_t>(width);
-    Block<std::uint8_t> line(allocate<std::uint8_t>(w * 3));
-    Block<double> work(allocate<double>(w * 3));
-    Block<int> counts(allocate<int>(w));
-    if (!line || !work || !counts) {
+    const std::size_t bandRows = std::max<std::size_t>(1, std::min<std::size_t>(
+        bandPixels / w, static_cast<std::size_t>(height)));
+    Block<std::uint8_t> lines(allocate<std::uint8_t>(bandRows * w * 3));
+    Block<double> work(allocate<double>(w + 2 * bandRows * w));
+    Block<int> counts(allocate<int>(bandRows * w));
+    if (!lines || !work || !counts) {
         return fail(interp, "cannot alloc scanline bufer for photo: ", photoName);
     }
     if (random && !drawPalette(palette, numIter, br, bg, bb)) {
         return fail(interp, "cannot alloc color tables for photo: ", photoName);
     }
-    double *cr = work.get();
-    double *zr = cr + w;
-    double *zi = zr + w;
-    int *n = counts.get();
 
-    block.pixelPtr = line.get();
+    Render r;
+    r.width = width;
+    r.numIter = numIter;
+    r.random = random;
+    r.bandFrequ = bandFrequ;
+    r.palette = &palette;
+    r.b[0] = br, r.b[1] = bg, r.b[2] = bb;
+    r.in[0] = ir, r.in[1] = ig, r.in[2] = ib;
+    r.out[0] = oR, r.out[1] = og, r.out[2] = ob;
+    const double x0 = cx + size * -0.5;
+    r.y0 = cy + size * -0.5;
+    const double sx = size / width;
+    r.sy = size / height;
+    double *cr = work.get();
+    for (int i = 0; i < width; i++) {
+        cr[i] = x0 + i * sx;
+    }
+    r.cr = cr;
+    double *zr = cr + w;
+    double *zi = zr + bandRows * w;
+
     block.width = width;
     block.height = 1;
     block.pitch = width * 3;
@@ -136,49 +216,25 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     block.offset[2] = 2;
     block.offset[3] = 0;    /* alpha at red's offset: opaque */
 
-    const double x0 = cx + size * -0.5;
-    const double y0 = cy + size * -0.5;
-    const double sx = size / width;
-    const double sy = size / height;
-    const double ln2 = std::log(2.0);
-    for (int i = 0; i < width; i++) {
-        cr[i] = x0 + i * sx;
-    }
-
-    for (int j = 0; j < height && width > 0; j++) {
-        const double ci = y0 + j * sy;
-        std::uint8_t *px = line.get();
-
-        ruvexFractalEscapeRow(cr, ci, width, numIter, n, random ? nullptr : zr,
-                              random ? nullptr : zi, path);
-        for (int i = 0; i < width; i++, px += 3) {
-            if (random) {
-                px[0] = palette.r.get()[n[i]];
-                px[1] = palette.g.get()[n[i]];
-                px[2] = palette.b.get()[n[i]];
-            } else if (n[i] == numIter) {
-                px[0] = br;
-                px[1] = bg;
-                px[2] = bb;
-            } else {
-                double mu = ((n[i] + 1)
-                             - std::log(std::log(std::sqrt(zr[i] * zr[i] + zi[i] * zi[i]))) / ln2)
-                    * bandFrequ;
-                double wt;
-                if (mu > 1.0) {
-                    mu = 1.0;
-                    wt = 0.0;
-                } else {
-                    wt = 1.0 - mu;
-                }
-                px[0] = channel(wt * ir + mu * oR);
-                px[1] = channel(wt * ig + mu * og);
-                px[2] = channel(wt * ib + mu * ob);
+    for (int first = 0; first < height; first += static_cast<int>(bandRows)) {
+        const std::size_t rows = std::min<std::size_t>(bandRows, static_cast<std::size_t>(height - first));
+        auto row = [&](std::size_t k) {
+            renderRow(r, first + static_cast<int>(k), lines.get() + 3 * w * k,
+                      counts.get() + w * k, zr + w * k, zi + w * k, path);
+        };
+        if (parallel) {
+            ruvex::parallelFor(rows, row);
+        } else {
+            for (std::size_t k = 0; k < rows; k++) {
+                row(k);
             }
         }
-        if (Tk_PhotoPutBlock(interp, photo, &block, 0, height - 1 - j, width, 1,
-                             TK_PHOTO_COMPOSITE_OVERLAY) != TCL_OK) {
-            return TCL_ERROR;
+        for (std::size_t k = 0; k < rows; k++) {
+            block.pixelPtr = lines.get() + 3 * w * k;
+            if (Tk_PhotoPutBlock(interp, photo, &block, 0, height - 1 - first - static_cast<int>(k),
+                                 width, 1, TK_PHOTO_COMPOSITE_OVERLAY) != TCL_OK) {
+                return TCL_ERROR;
+            }
         }
     }
     return TCL_OK;
@@ -193,5 +249,5 @@ int ruvexUtilFractalToPhoto(Tcl_Interp *interp, char const *photoName,
 {
     return ruvexFractalToPhotoPath(interp, photoName, coloringMethod, width, height, cx, cy,
                                    size, numIter, bandFrequ, br, bg, bb, ir, ig, ib, oR, og, ob,
-                                   RUVEX_FRACTAL_AUTO);
+                                   RUVEX_FRACTAL_AUTO, 1);
 }

@@ -24,8 +24,9 @@ extern "C" {
  * from a generator seeded with 0 (the same for every call with the same
  * numIter); any other value blends (ir, ig, ib) into (oR, og, ob) by
  * mu = (n + 1 - log2(ln |z|)) * bandFrequ, clamped above at 1, each
- * channel saturated to 0 .. 255.  One thread; whole rows use AVX2 where
- * the CPU has it, giving the same image as the scalar code.
+ * channel saturated to 0 .. 255.  Rows run on the worker pool and use
+ * AVX2 where the CPU has it, giving the same image as the scalar code on
+ * one thread; Tk is called from the calling thread only.
  *
  * Returns TCL_OK, or TCL_ERROR with its message appended to the result:
  * no such photo, or no memory.  Negative sizes are refused before the

@@ -34,14 +34,16 @@ int ruvexFractalHasAvx2(void);
 void ruvexFractalEscapeRow(const double *cr, double ci, int width, int numIter, int *n,
                            double *zr, double *zi, RuvexFractalPath path);
 
-/* ruvexUtilFractalToPhoto on the given path (the public one uses AUTO). */
+/* ruvexUtilFractalToPhoto on the given path, its rows on the worker pool
+ * when parallel is 1 or on the calling thread alone when 0 (the public
+ * one uses AUTO and 1). */
 int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
                             char const *coloringMethod, int width, int height, double cx,
                             double cy, double size, int numIter, double bandFrequ,
                             unsigned char br, unsigned char bg, unsigned char bb,
                             unsigned char ir, unsigned char ig, unsigned char ib,
                             unsigned char oR, unsigned char og, unsigned char ob,
-                            RuvexFractalPath path);
+                            RuvexFractalPath path, int parallel);
 
 #ifdef __cplusplus
 }
