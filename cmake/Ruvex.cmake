@@ -47,9 +47,12 @@ function(ruvex_tcl_extension target)
   target_compile_definitions(${target} PRIVATE USE_TCL_STUBS USE_TK_STUBS
     RUVEX_VERSION="${RUVEX_VERSION}")
   target_link_libraries(${target} PRIVATE ${TK_STUB_LIBRARY} ${TCL_STUB_LIBRARY} OpenGL::GL m Threads::Threads)
-  target_link_options(${target} PRIVATE -Wl,-z,defs)
+  target_link_options(${target} PRIVATE -Wl,-z,defs
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/c_interface.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/c_interface.map)
   set_target_properties(${target} PROPERTIES PREFIX "lib"
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   ruvex_target_defaults(${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${RUVEX_TCL_INSTALL_DIR})
 endfunction()

@@ -16,8 +16,11 @@
 
 extern "C" {
 int RuvexdemoutilRegister(Tcl_Interp *interp);
+/* The package entries: exported, like what the public headers declare. */
+#pragma GCC visibility push(default)
 DLLEXPORT int Ruvexdemoutil_Init(Tcl_Interp *interp);
 DLLEXPORT int Ruvexdemoutil_SafeInit(Tcl_Interp *interp);
+#pragma GCC visibility pop
 }
 
 int Ruvexdemoutil_Init(Tcl_Interp *interp)

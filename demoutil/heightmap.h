@@ -14,6 +14,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * Cuts the photo photoName into squares of side flResolution, starting
  * every truncate(flResolution) pixels across and down, and writes each
@@ -30,6 +33,8 @@ extern "C" {
  */
 int ruvexDemoUtilPhoto2Heightmap(Tcl_Interp *interp, char *photoName, void *vtxVector,
                                  void *texVector, float flHeightScale, float flResolution);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * Reads the file named filename into a new block of exactly width ×
  * height × 3 bytes (calloc; the caller frees it, delete_GLubyte from a
@@ -27,6 +30,8 @@ extern "C" {
  */
 GLubyte *ruvexReadRedBookImage(const char *filename, GLsizei *width, GLsizei *height);
 GLubyte *ruvexReadImage(const char *filename, GLsizei *width, GLsizei *height);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

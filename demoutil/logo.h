@@ -14,6 +14,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /* Builds the geometry tables; calling it again rebuilds the same tables. */
 void ruvexOglLogoDefine(void);
 
@@ -27,6 +30,8 @@ void ruvexOglLogoRandomize(void);
  * (17.5, 4.3, 0).
  */
 void ruvexOglLogoDraw(float progress);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -13,7 +13,10 @@
 
 extern "C" {
 int RuvexglRegister(Tcl_Interp *interp);
+/* The package entries: exported, like what the public headers declare. */
+#pragma GCC visibility push(default)
 DLLEXPORT int Ruvexgl_Init(Tcl_Interp *interp);
+#pragma GCC visibility pop
 }
 
 int Ruvexgl_Init(Tcl_Interp *interp)

@@ -21,6 +21,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 typedef struct Pelm Pelm;
 
 /* A native widget callback: create, display, reshape, destroy, timer. */
@@ -168,6 +171,8 @@ int Pelm_LoadBitmapFont(const Pelm *widget, const char *family,
 	const char *size, const char *weight, const char *slant);
 /* Deletes the lists of a font loaded above; an unknown base is ignored. */
 void Pelm_UnloadBitmapFont(const Pelm *widget, int base);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,14 @@
  */
 %include "tclinterp.i"
 
+/*
+ * The generated init is called by the package's entry.cpp, which owns the
+ * exported entries: it stays hidden like every other internal function.
+ */
+%begin %{
+#define SWIGEXPORT
+%}
+
 %runtime %{
 #include <float.h>
 #include <limits.h>

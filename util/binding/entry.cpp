@@ -18,8 +18,11 @@
 
 extern "C" {
 int RuvexutilRegister(Tcl_Interp *interp);
+/* The package entries: exported, like what the public headers declare. */
+#pragma GCC visibility push(default)
 DLLEXPORT int Ruvexutil_Init(Tcl_Interp *interp);
 DLLEXPORT int Ruvexutil_SafeInit(Tcl_Interp *interp);
+#pragma GCC visibility pop
 }
 
 namespace {

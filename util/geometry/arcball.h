@@ -17,6 +17,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 typedef struct arcBallStruct {
     float stVec[3];     /* where the last click landed on the sphere */
     float enVec[3];     /* where the last drag position landed */
@@ -40,6 +43,8 @@ void ruvexArcBallClick(ArcBall b, float mx, float my);
  * the two points are (nearly) the same.  NULL b is ignored.
  */
 void ruvexArcBallDrag(ArcBall b, float mx, float my, float *newRot);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

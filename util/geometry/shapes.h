@@ -17,6 +17,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * An axis-aligned cube of edge size centred on (cx, cy, cz): one
  * GL_QUADS batch of six faces, each wound counter-clockwise from
@@ -40,6 +43,8 @@ void ruvexSphere(float cx, float cy, float cz, float r, int p);
  * a negative twists.
  */
 void ruvexHelix(float cx, float cy, float cz, float r, int twists);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

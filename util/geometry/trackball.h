@@ -20,6 +20,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * q := the rotation of a drag from (p1x, p1y) to (p2x, p2y); equal points
  * give the identity (0, 0, 0, 1).
@@ -53,6 +56,8 @@ float vdot(const float *a, const float *b);
 void vcross(const float *a, const float *b, float *res);
 /* v := v / |v|, multiplying by the reciprocal length. */
 void vnormal(float *v);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 typedef float ruvexVec3f[3];
 typedef float ruvexMatf[16];
 
@@ -93,6 +96,8 @@ int ruvexMatfGetAngles1(float *m, float *res);
 int ruvexIsPow2(unsigned int val);
 /* The smallest power of two >= val; 0 for 0 and for values above 2^31. */
 unsigned int ruvexRoundUpPow2(unsigned int val);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * Resizes the photo to width x height and fills it, opaque, with the
  * square window of edge size centred at (cx, cy), stretched to the photo;
@@ -39,6 +42,8 @@ int ruvexUtilFractalToPhoto(Tcl_Interp *interp, char const *photoName,
                             unsigned char br, unsigned char bg, unsigned char bb,
                             unsigned char ir, unsigned char ig, unsigned char ib,
                             unsigned char oR, unsigned char og, unsigned char ob);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

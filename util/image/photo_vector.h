@@ -21,6 +21,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /* The photo's bytes per pixel (4 for Tk photos); 0, with a message, when
  * there is no photo of that name. */
 int ruvexPhotoChans(Tcl_Interp *interp, char *imgName);
@@ -51,6 +54,8 @@ int ruvexVectorToPhoto(Tcl_Interp *interp, void *imgVec, char const *photoName, 
 /* A second name for ruvexVectorToPhoto. */
 int ruvexVector2Photo(Tcl_Interp *interp, void *imgVec, char const *photoName, int width,
                       int height, int numChans);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

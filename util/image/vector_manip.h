@@ -23,6 +23,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /* The brightness change on channel chanNum of each pixel. */
 int ruvexVectorManipChannel(Tcl_Interp *interp, void *imgVector, int width, int height,
                             int numChans, int chanNum, float scale, float offset);
@@ -43,6 +46,8 @@ int ruvexVectorCopyChannel(Tcl_Interp *interp, void *srcVector, void *dstVector,
 /* width x height x numChans bytes from src to dst. */
 int ruvexVectorCopy(Tcl_Interp *interp, void *srcVector, void *dstVector, int width, int height,
                     int numChans);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

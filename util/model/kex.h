@@ -28,6 +28,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /* Mode bits shared by drawing and OBJ writing. */
 enum {
     KEX_NONE = 0,      /* vertices only */
@@ -201,6 +204,8 @@ KEXmodel *kexReadPOF(char *filename);
  * lacks, is refused before the file is opened.  Returns KEX_WRITE_OK or
  * a failure status after the message on stderr. */
 int kexWritePOF(KEXmodel *model, char *filename);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

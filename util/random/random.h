@@ -15,6 +15,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * The state x = r0 + r1 * 2^16 + r2 * 2^32.  Writing the fields restarts
  * the sequence from that state.
@@ -55,6 +58,8 @@ int ruvexGetRandomInt(randomGen rGen, int rmin, int rmax);
  * double, the result rounded to float.  A NULL generator gives rmin.
  */
 float ruvexGetRandomFloat(randomGen rGen, float rmin, float rmax);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

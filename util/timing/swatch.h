@@ -17,6 +17,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 typedef struct swatchStruct {
     double numseconds; /* seconds of the earlier running periods */
     double laststart;  /* wall-clock time the current period began */
@@ -36,6 +39,8 @@ void ruvexStartSwatch(swatch sw);
 void ruvexResetSwatch(swatch sw);
 /* Elapsed seconds; the record is not changed. */
 double ruvexLookupSwatch(const swatch sw);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

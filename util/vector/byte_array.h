@@ -20,6 +20,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * Copies numBytes bytes from src + srcOff into dest's own byte storage at
  * destOff, in place: every variable holding that value sees the bytes.
@@ -30,6 +33,8 @@ int ruvexVector2ByteArray(Tcl_Interp *interp, const void *src, Tcl_Obj *dest, in
 /* Copies numBytes bytes of src's byte array from srcOff to dest + destOff. */
 int ruvexByteArray2Vector(Tcl_Interp *interp, Tcl_Obj *src, void *dest, int numBytes,
                           int srcOff, int destOff);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

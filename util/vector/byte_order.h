@@ -20,6 +20,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 #ifndef RUVEX_SIZED_TYPES
 #define RUVEX_SIZED_TYPES
 typedef signed char Int8;
@@ -56,6 +59,8 @@ Float32 ruvexByteToFloat32(const Int8 buf[4]);
 Float32 ruvex3ByteToFloat32(const Int8 buf[3]);
 Float32 ruvex2ByteToFloat32(const Int8 buf[2]);
 Float64 ruvexByteToFloat64(const Int8 buf[8]);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,9 @@
 extern "C" {
 #endif
 
+/* What this header declares is exported; the build hides the rest. */
+#pragma GCC visibility push(default)
+
 /*
  * The nine functions of element type T with storage type S:
  *   new_T        nelements zero-filled elements (calloc), or NULL when the
@@ -64,6 +67,8 @@ RUVEX_TYPED_VECTOR_DECLARE(GLfloat, float)
 RUVEX_TYPED_VECTOR_DECLARE(GLclampf, float)
 RUVEX_TYPED_VECTOR_DECLARE(GLdouble, double)
 RUVEX_TYPED_VECTOR_DECLARE(GLclampd, double)
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }
