@@ -35,7 +35,6 @@ proc init {w} {
 }
 
 proc reshape {w width height} {
-    set ::size [list $width $height]
     glViewport 0 0 $width $height
     glMatrixMode $::GL_PROJECTION
     glLoadIdentity
@@ -51,23 +50,18 @@ proc draw {w} {
     ruvexOglLogoDraw $::progress
     glPopMatrix
     if {$::opt(-png) ne ""} {
-        savePNG $::opt(-png) {*}$::size
-        after idle exit
+        after idle [list savePNG $w]
     }
     $w swapbuffers
 }
 
-# The back buffer as it was just drawn, through a photo, into a PNG file.
-proc savePNG {file width height} {
-    set pixels [new_GLubyte [expr {$width * $height * 3}]]
-    glPixelStorei $::GL_PACK_ALIGNMENT 1
-    glReadBuffer $::GL_BACK
-    glReadPixels 0 0 $width $height $::GL_RGB $::GL_UNSIGNED_BYTE $pixels
-    set shot [image create photo]
-    ruvexVectorToPhoto $pixels $shot $width $height 3
-    $shot write $file -format png
-    image delete $shot
-    delete_GLubyte $pixels
+# Saves the frame the widget shows as a PNG file and ends the demo.
+proc savePNG {w} {
+    set file $::opt(-png)
+    set ::opt(-png) {}          ;# the snapshot draws a frame too: save once
+    $w snapshot shot
+    shot write $file -format png
+    exit
 }
 
 # Progress runs 0 -> 1 -> 0 while playing.

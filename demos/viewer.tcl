@@ -111,7 +111,6 @@ proc init {w} {
 }
 
 proc reshape {w width height} {
-    set ::size [list $width $height]
     glViewport 0 0 $width $height
     glMatrixMode $::GL_PROJECTION
     glLoadIdentity
@@ -136,9 +135,7 @@ proc draw {w} {
     # A snapshot is taken once the window has settled at its size.
     if {$::opt(-png) ne ""} {
         if {[incr ::frames] == 3} {
-            savePNG $::opt(-png) {*}$::size
-            puts "snapshot: [file normalize $::opt(-png)]"
-            after idle exit
+            after idle [list savePNG $w]
         } else {
             after 20 [list $w postredisplay]
         }
@@ -162,17 +159,14 @@ proc status {} {
         f flat, s smooth, w wireframe, r reset, q quit"
 }
 
-# The back buffer as just drawn, through a photo, into a PNG file.
-proc savePNG {file width height} {
-    set pixels [new_GLubyte [expr {$width * $height * 3}]]
-    glPixelStorei $::GL_PACK_ALIGNMENT 1
-    glReadBuffer $::GL_BACK
-    glReadPixels 0 0 $width $height $::GL_RGB $::GL_UNSIGNED_BYTE $pixels
-    set shot [image create photo]
-    ruvexVectorToPhoto $pixels $shot $width $height 3
-    $shot write $file -format png
-    image delete $shot
-    delete_GLubyte $pixels
+# Saves the frame the widget shows as a PNG file and ends the demo.
+proc savePNG {w} {
+    set file $::opt(-png)
+    set ::opt(-png) {}          ;# the snapshot draws a frame too: save once
+    $w snapshot shot
+    shot write $file -format png
+    puts "snapshot: [file normalize $file]"
+    exit
 }
 
 # --- the mouse: a drag turns the trackball ----------------------------------------

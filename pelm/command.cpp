@@ -21,11 +21,11 @@
 enum Builtin {
     CMD_CONFIGURE, CMD_RENDER, CMD_SWAPBUFFERS, CMD_MAKECURRENT,
     CMD_POSTREDISPLAY, CMD_WIDTH, CMD_HEIGHT, CMD_LOADBITMAPFONT,
-    CMD_UNLOADBITMAPFONT, CMD_NONE
+    CMD_UNLOADBITMAPFONT, CMD_CGET, CMD_SNAPSHOT, CMD_NONE
 };
 static const char *const builtinNames[] = {
     "configure", "render", "swapbuffers", "makecurrent", "postredisplay",
-    "width", "height", "loadbitmapfont", "unloadbitmapfont"
+    "width", "height", "loadbitmapfont", "unloadbitmapfont", "cget", "snapshot"
 };
 
 static Builtin
@@ -44,7 +44,18 @@ FindBuiltin(const char *arg)
     return CMD_NONE;
 }
 
+int
+PelmWrongArgs(Tcl_Interp *interp, const char *path, const char *usage)
+{
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, "wrong # args: should be \"", path, " ", usage,
+	    "\"", NULL);
+    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "WRONGARGS", NULL);
+    return TCL_ERROR;
+}
+
 static int ConfigureSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
+static int CgetSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 static int LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 static int UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 
@@ -89,6 +100,12 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
     case CMD_UNLOADBITMAPFONT:
 	code = UnloadFontSubcommand(w, interp, argc, argv);
 	break;
+    case CMD_CGET:
+	code = CgetSubcommand(w, interp, argc, argv);
+	break;
+    case CMD_SNAPSHOT:
+	code = PelmSnapshotSubcommand(w, interp, argc, argv);
+	break;
     case CMD_NONE: {
 	Pelm_CmdProc *proc = PelmFindCommand(argv[1]);
 	if (proc != NULL) {
@@ -108,43 +125,63 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
     return code;
 }
 
+/*
+ * One option as configure lists it (listing 1) or its value as cget gives
+ * it (listing 0); all options' listings for a NULL option. -extensions is
+ * the current context's extension string, empty without one.
+ */
+static int
+OptionResult(Pelm *w, Tcl_Interp *interp, const char *option, int listing)
+{
+    if (option != NULL && strcmp(option, "-extensions") == 0) {
+	const char *extensions = NULL;
+	if (PelmHaveCurrent()) {
+	    extensions = (const char *) glGetString(GL_EXTENSIONS);
+	}
+	Tcl_SetResult(interp, (char *) (extensions != NULL ? extensions : ""),
+		TCL_VOLATILE);
+	return TCL_OK;
+    }
+
+    Tcl_Obj *name = option != NULL ? Tcl_NewStringObj(option, -1) : NULL;
+    if (name != NULL) {
+	Tcl_IncrRefCount(name);
+    }
+    Tcl_Obj *result = listing
+	    ? Tk_GetOptionInfo(interp, (char *) w, w->optionTable, name, w->tkwin)
+	    : Tk_GetOptionValue(interp, (char *) w, w->optionTable, name, w->tkwin);
+    if (name != NULL) {
+	Tcl_DecrRefCount(name);
+    }
+    if (result == NULL) {
+	return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, result);
+    return TCL_OK;
+}
+
 static int
 ConfigureSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
 {
     if (w->tkwin == NULL) {
 	return Pelm_Configure(interp, w, 0, NULL, TK_CONFIG_ARGV_ONLY);
     }
-    if (argc == 2) {
-	Tcl_Obj *info = Tk_GetOptionInfo(interp, (char *) w, w->optionTable,
-		NULL, w->tkwin);
-	if (info == NULL) {
-	    return TCL_ERROR;
-	}
-	Tcl_SetObjResult(interp, info);
-	return TCL_OK;
-    }
-    if (argc == 3) {
-	if (strcmp(argv[2], "-extensions") == 0) {
-	    const char *extensions = NULL;
-	    if (PelmHaveCurrent()) {
-		extensions = (const char *) glGetString(GL_EXTENSIONS);
-	    }
-	    Tcl_SetResult(interp, (char *) (extensions != NULL ? extensions : ""),
-		    TCL_VOLATILE);
-	    return TCL_OK;
-	}
-	Tcl_Obj *name = Tcl_NewStringObj(argv[2], -1);
-	Tcl_IncrRefCount(name);
-	Tcl_Obj *info = Tk_GetOptionInfo(interp, (char *) w, w->optionTable,
-		name, w->tkwin);
-	Tcl_DecrRefCount(name);
-	if (info == NULL) {
-	    return TCL_ERROR;
-	}
-	Tcl_SetObjResult(interp, info);
-	return TCL_OK;
+    if (argc <= 3) {
+	return OptionResult(w, interp, argc == 3 ? argv[2] : NULL, 1);
     }
     return Pelm_Configure(interp, w, argc - 2, argv + 2, TK_CONFIG_ARGV_ONLY);
+}
+
+static int
+CgetSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 3) {
+	return PelmWrongArgs(interp, argv[0], "cget option");
+    }
+    if (w->tkwin == NULL) {
+	return Pelm_Configure(interp, w, 0, NULL, TK_CONFIG_ARGV_ONLY);
+    }
+    return OptionResult(w, interp, argv[2], 0);
 }
 
 static int
@@ -211,15 +248,22 @@ UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
 /*
  * The script callbacks: the whole script, then the path name as one list
  * element (a path holding Tcl syntax cannot change the command), then the
- * size for reshape. A script that does not return TCL_OK is dropped until
- * its option is set again and reported as a background error.
+ * size for reshape. An empty script is no callback, as in every Tk script
+ * option. A script that does not return TCL_OK is dropped until its option
+ * is set again and reported as a background error.
  */
+static int
+HasScript(const char *script)
+{
+    return script != NULL && script[0] != '\0';
+}
+
 static void
 EvalCallback(Pelm *w, char **field, int withSize)
 {
     char *script = *field;
 
-    if (script == NULL || w->tkwin == NULL) {
+    if (!HasScript(script) || w->tkwin == NULL) {
 	return;
     }
     Tcl_DString command;
@@ -252,6 +296,19 @@ EvalCallback(Pelm *w, char **field, int withSize)
 void PelmScriptCreateProc(Pelm *w) { EvalCallback(w, &w->createScript, 0); }
 void PelmScriptDisplayProc(Pelm *w) { EvalCallback(w, &w->displayScript, 0); }
 void PelmScriptReshapeProc(Pelm *w) { EvalCallback(w, &w->reshapeScript, 1); }
+
+void
+PelmReshape(Pelm *w)
+{
+    Pelm_MakeCurrent(w);
+    /* The script callback without a script is no reshape callback. */
+    if (w->reshapeProc != NULL && (w->reshapeProc != PelmScriptReshapeProc
+	    || HasScript(w->reshapeScript))) {
+	w->reshapeProc(w);
+    } else {
+	glViewport(0, 0, w->width, w->height);
+    }
+}
 
 void
 Pelm_Render(Pelm *w)
@@ -339,6 +396,9 @@ Pelm_MakeCurrent(const Pelm *w)
 void
 Pelm_SwapBuffers(const Pelm *w)
 {
+    if (w->snapshotPending) {
+	return;		/* the frame is about to be read from its buffer */
+    }
     if (w->doubleFlag) {
 	if (w->context != NULL && w->tkwin != NULL && Tk_WindowId(w->tkwin) != None) {
 	    PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin));

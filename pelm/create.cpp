@@ -166,9 +166,8 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
     /* X refuses a zero size; the record keeps what was asked for. */
     Tk_ResizeWindow(w->tkwin, w->width > 0 ? w->width : 1,
 	    w->height > 0 ? w->height : 1);
-    if (w->reshapeProc != NULL && w->context != NULL) {
-	Pelm_MakeCurrent(w);
-	w->reshapeProc(w);
+    if (w->context != NULL) {
+	PelmReshape(w);
     }
     return TCL_OK;
 }

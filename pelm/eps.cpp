@@ -12,13 +12,6 @@
 #include "pelmInt.h"
 #include "eps.h"
 
-/* The pack state glReadPixels obeys, saved and restored in this order. */
-static const GLenum packParams[6] = {
-    GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,
-    GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT
-};
-static const GLint packedTight[6] = {0, 0, 0, 0, 0, 1};
-
 extern "C" int
 Pelm_DumpToEpsFile(Pelm *w, const char *fileName, int inColor,
 	Pelm_Callback *redraw)
@@ -50,19 +43,7 @@ Pelm_DumpToEpsFile(Pelm *w, const char *fileName, int inColor,
     }
 
     if (haveGL && size > 0) {
-	GLint saved[6];
-	for (int i = 0; i < 6; i++) {
-	    saved[i] = packedTight[i];
-	    glGetIntegerv(packParams[i], &saved[i]);
-	}
-	for (int i = 0; i < 6; i++) {
-	    glPixelStorei(packParams[i], packedTight[i]);
-	}
-	glReadPixels(0, 0, width, height, inColor ? GL_RGB : GL_LUMINANCE,
-		GL_UNSIGNED_BYTE, pixels);
-	for (int i = 0; i < 6; i++) {
-	    glPixelStorei(packParams[i], saved[i]);
-	}
+	PelmReadPixelsTight(width, height, inColor ? GL_RGB : GL_LUMINANCE, pixels);
     }
 
     int status = PelmEpsWriteFile(fileName, pixels, width, height, components);

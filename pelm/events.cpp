@@ -5,18 +5,7 @@
  *	destroy.
  */
 
-#include <GL/gl.h>
-
 #include "pelmInt.h"
-
-/* The script reshape callback without a script does nothing: the widget
- * then keeps the viewport on the whole window itself. */
-static int
-HasReshape(const Pelm *w)
-{
-    return w->reshapeProc != NULL
-	    && !(w->reshapeProc == PelmScriptReshapeProc && w->reshapeScript == NULL);
-}
 
 void
 PelmEventProc(ClientData clientData, XEvent *event)
@@ -40,12 +29,7 @@ PelmEventProc(ClientData clientData, XEvent *event)
 	w->height = Tk_Height(tkwin);
 	Tcl_Preserve(w);
 	if (w->context != NULL) {
-	    Pelm_MakeCurrent(w);
-	    if (HasReshape(w)) {
-		w->reshapeProc(w);
-	    } else {
-		glViewport(0, 0, w->width, w->height);
-	    }
+	    PelmReshape(w);
 	}
 	if (!w->updatePending) {
 	    Pelm_PostRedisplay(w);

@@ -70,6 +70,8 @@ struct Pelm {
     const char *contextError;	/* Why the context was not made, or NULL. */
     int dying;			/* Creation failed: make no context. */
     int freeScheduled;		/* Handed to Tcl_EventuallyFree. */
+    int snapshotPending;	/* The frame being drawn is read back:
+				 * buffer swaps do nothing. */
 };
 
 #ifdef __cplusplus
@@ -121,6 +123,9 @@ void PelmWindowDestroyed(Pelm *widget);
 
 /* command.cpp */
 int PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
+/* "wrong # args: should be \"path usage\"", error code
+ * {RUVEX PELM WRONGARGS}; returns TCL_ERROR. */
+int PelmWrongArgs(Tcl_Interp *interp, const char *path, const char *usage);
 /* The default callbacks: evaluate the -createproc, -displayproc or
  * -reshapeproc script. */
 void PelmScriptCreateProc(Pelm *widget);
@@ -128,6 +133,20 @@ void PelmScriptDisplayProc(Pelm *widget);
 void PelmScriptReshapeProc(Pelm *widget);
 void PelmRenderIdle(ClientData clientData);
 void PelmTimerProc(ClientData clientData);
+
+/* Makes the context current and calls the reshape callback, or without
+ * one sets the viewport to the whole window. */
+void PelmReshape(Pelm *widget);
+
+/* snapshot.cpp */
+/* pathName snapshot photoName: draws one frame and puts it into the photo
+ * (made when no image has the name), top row first. */
+int PelmSnapshotSubcommand(Pelm *widget, Tcl_Interp *interp, int argc,
+	const char *argv[]);
+/* glReadPixels of width x height from the lower left corner, GL_UNSIGNED_BYTE
+ * in format, rows packed without padding; the pack state is put back. */
+void PelmReadPixelsTight(int width, int height, unsigned int format,
+	unsigned char *pixels);
 
 /* events.cpp */
 void PelmEventProc(ClientData clientData, XEvent *event);
