@@ -1,11 +1,11 @@
 // libFuzzer target for the OBJ and MTL reader and what runs on a read
 // model.  The input is an OBJ file, optionally followed by the line
 // "%%MTL%%" and the material library that an "mtllib lib.mtl" line names.
-// Its first byte chooses the reader's block size, so that lines and
-// numbers straddle block boundaries.  A model read must keep every index
+// Its first byte chooses the size of the pieces the reader cuts the file
+// into for its workers, so that pieces end in every place a file allows.  A model read must keep every index
 // inside its array, survive the trip through SAB and POF, and still keep
 // its indices inside after the operations that rebuild its arrays; and it
-// must be what the general scan alone reads.
+// must be what the general reading alone reads.
 // Built by tools/fuzz-model and tools/fuzz-models.
 
 #include "model_check.h"
@@ -104,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     KEXmodel *model = kexReadOBJBlocks(obj.c_str(), block);
-    /* Plain lines read in one step must read as the general scan reads them. */
+    /* The reading in pieces must read as the general reading does. */
     KEXmodel *general = kexReadOBJScan(obj.c_str(), 1, 0);
     if (!sameModel(model, general)) {
-        fprintf(stderr, "OBJ model fault: the one-step and the general reading differ\n");
+        fprintf(stderr, "OBJ model fault: the reading in pieces and the general reading differ\n");
         abort();
     }
     kexDeleteModel(general);

@@ -1,5 +1,7 @@
-// The OBJ reader natively: the same model whatever the block size, numbers
-// exactly as the C library scans them, and real files from other tools.
+// The OBJ reader natively: the same model whatever the piece size and the
+// number of threads, the reading in pieces the same as the general
+// reading, numbers exactly as the C library scans them, and real files
+// from other tools.
 
 #include "obj_reader.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -89,7 +92,19 @@ std::string dump(const KEXmodel *m)
     return out.str();
 }
 
-TEST(ObjReader, SameModelWhateverTheBlockSize)
+// What a read gives and says, as one text.
+std::string readAndSay(const std::string &file, size_t piece, int pieces)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Model m(kexReadOBJScan(file.c_str(), piece, pieces));
+    std::string model = m.m != nullptr ? dump(m.m) : "NULL\n";
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return model + "stdout: " + out + "stderr: " + err;
+}
+
+TEST(ObjReader, SameModelWhateverThePieceSize)
 {
     TempDir dir;
     std::string longName(3000, 'n');
@@ -115,8 +130,8 @@ TEST(ObjReader, SameModelWhateverTheBlockSize)
     std::string want = dump(reference.m);
     for (size_t block : {1, 2, 3, 5, 8, 13, 64, 4096}) {
         Model m(kexReadOBJBlocks(file.c_str(), block));
-        ASSERT_NE(m.m, nullptr) << "block " << block;
-        EXPECT_EQ(dump(m.m), want) << "block " << block;
+        ASSERT_NE(m.m, nullptr) << "piece " << block;
+        EXPECT_EQ(dump(m.m), want) << "piece " << block;
     }
 }
 
@@ -222,10 +237,10 @@ TEST(ObjReader, RealFilesLoadWithTheirFanCountOrAreRefused)
     EXPECT_GT(loaded, 0);
 }
 
-// Random lines of faces and numbers, with the odd forms the one-step
-// reading of plain lines must hand back to the general scan: read with it
-// and without it (and with one-byte blocks), models and messages agree.
-TEST(ObjReader, FastPathsReadAsTheGeneralScan)
+// Random lines of faces and numbers, with the odd forms the reading in
+// pieces must leave to the general reading: read in pieces (large and
+// small) and by the general reading alone, models and messages agree.
+TEST(ObjReader, RandomLinesReadInPiecesAsTheGeneralReading)
 {
     std::mt19937 rng(21);
     const char *numbers[] = {"1", "2", "3", "4", "-1", "-2", "+2", "0", "12", "123456789", "1234567890",
@@ -280,16 +295,151 @@ TEST(ObjReader, FastPathsReadAsTheGeneralScan)
             text += rng() % 8 ? "\n" : "\n\n";
         }
         std::string file = dir.write("r.obj", text);
-        std::string results[2];
-        for (int k = 0; k < 2; k++) {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            Model m(k == 0 ? kexReadOBJScan(file.c_str(), size_t(1) << 22, 1) : kexReadOBJScan(file.c_str(), 1, 0));
-            results[k] = (m.m != nullptr ? dump(m.m) : "NULL\n") + testing::internal::GetCapturedStdout()
-                + testing::internal::GetCapturedStderr();
-        }
-        ASSERT_EQ(results[0], results[1]) << text;
+        std::string general = readAndSay(file, 1, 0);
+        ASSERT_EQ(readAndSay(file, size_t(1) << 22, 1), general) << text;
+        ASSERT_EQ(readAndSay(file, 5, 1), general) << text;
     }
 }
+
+
+// A file whose every line stands on its own, with what real files hold:
+// groups met again, libraries, a missing material, relative indices, all
+// four face forms, CR LF, blank and indented lines, extra numbers.
+std::string regularText(int copies)
+{
+    std::string text = "# regular\nmtllib lib.mtl\nmtllib lib.mtl\n\n";
+    for (int c = 0; c < copies; c++) {
+        std::string k = std::to_string(c);
+        text += "v " + k + ".5 -2.25 3e2\r\nv 0.125\t0.5 -0.0 1\n  v 1 2 3\nv 4 5 6 # four\n"
+                "vt 0.5 0.25\nvt 1 1 0\nvn 0 0 1\nvn 0 1 0\n\n"
+                "g part " + std::to_string(c % 3) + "\r\nusemtl a\nf 1/1/1 2/2/2 3/1/2 4/2/1\n"
+                "f -1/-1/-1 -2/-2/-2 -3/-1/-2\r\n\tf -1//-1 -2//-2 -3//-1 -4//-2 -1//-1\n"
+                "usemtl " + std::string(c % 2 ? "b" : "missing") + "\n"
+                "g\nf -4/-1 -3/-2 -2/-1\nf -1 -2 -3 -4 +1 0002\nf 1/2/ 2/1 3/2\n";
+    }
+    return text;
+}
+
+// The reading in pieces takes files whose lines stand alone, cut at any
+// size, and gives what the general reading gives, messages included.
+TEST(ObjReader, PiecesReadAsTheGeneralReading)
+{
+    TempDir dir;
+    dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
+    std::string file = dir.write("m.obj", regularText(40));
+    std::string want = readAndSay(file, 1, 0);
+    ASSERT_NE(want.substr(0, 5), "NULL\n");
+    ASSERT_NE(want.find("kexFindMaterial():  can't find material \"missing\"."), std::string::npos);
+    for (size_t piece : {1, 2, 3, 7, 64, 1000, 4096, 1 << 20}) {
+        EXPECT_EQ(readAndSay(file, piece, 2), want) << "piece " << piece;
+    }
+}
+
+// Files the general reading must decide: lines that run on into the next,
+// words after the numbers that act, refusals.  The reading in pieces
+// declines them (no model, no message) and kexReadOBJ says what the
+// general reading says.
+TEST(ObjReader, PiecesDeclineWhatOnlyTheGeneralReadingDecides)
+{
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *refusal; /* what stderr or stdout says, or "" for a model */
+    } cases[] = {
+        {"vertex numbers from the next line", "v 1 2\n3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n", ""},
+        {"vertex swallows a face line", "v 1 2\n3 f 1 1 1\nv 0 0 0\n", "line 2: numbers run on"},
+        {"face word after a short vertex line (both readings agree)",
+         "v 0 0 0\nv 0 0 0\nv f 1 1\n1\nf 1/1 1/ 1 1\nvt 0 0\n", "line 5: numbers run on"},
+        {"face after the numbers", tri + "v 1 2 3 f 1 2 3\n", "numbers run on"},
+        {"group after the numbers", tri + "g a\nv 1 2 3 g a\nf 1 2 3\n", ""},
+        {"face references on the next line", tri + "f 1 2\n3\n", ""},
+        {"face reference split by a line end", tri + "f 1/1 2/\n1 3/1\nvt 0 0\n", ""},
+        {"face then a keyword on its line", tri + "f 1 2 3 v 4 5 6\n", ""},
+        {"reference in two words", tri + "vt 0 0\nf 1/ 1 2/1 3/1\n", ""},
+        {"number words that are not references", tri + "f 1 2 3 -\n", ""},
+        {"unknown token", tri + "vp 1\n", "Unknown token \"vp\""},
+        {"short face", tri + "f 1 2\n", "face with fewer than three vertices"},
+        {"index out of range", tri + "f 1 2 4\n", "vertex index 4 out of range"},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        std::string file = dir.write("d.obj", c.text);
+        EXPECT_EQ(readAndSay(file, 1 << 20, 2), "NULL\nstdout: stderr: ") << c.what;
+        std::string general = readAndSay(file, 1, 0);
+        EXPECT_EQ(readAndSay(file, 1 << 20, 1), general) << c.what;
+        EXPECT_EQ(readAndSay(file, 3, 1), general) << c.what;
+        if (c.refusal[0] != '\0') {
+            EXPECT_EQ(general.substr(0, 5), "NULL\n") << c.what;
+            EXPECT_NE(general.find(c.refusal), std::string::npos) << c.what << ": " << general;
+        } else {
+            EXPECT_NE(general.substr(0, 5), "NULL\n") << c.what << ": " << general;
+        }
+    }
+}
+
+// A child process of this program (see childRead below) reads a file with
+// RUVEX_THREADS set; the pool reads the variable once per process.
+std::string readInChild(const std::string &file, size_t piece, int threads, const std::string &scratch)
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) {
+        return "no /proc/self/exe";
+    }
+    self[n] = '\0';
+    std::string out = scratch + "/child.out", err = scratch + "/child.err";
+    std::string command = "RUVEX_THREADS=" + std::to_string(threads) + " KEX_OBJ_CHILD_READ='" + file +
+        "' KEX_OBJ_CHILD_PIECE=" + std::to_string(piece) + " '" + self + "' >'" + out + "' 2>'" + err + "'";
+    if (system(command.c_str()) != 0) {
+        return "child failed";
+    }
+    std::ifstream o(out), e(err);
+    std::stringstream text;
+    text << o.rdbuf() << "stderr: " << e.rdbuf();
+    return text.str();
+}
+
+// The same model and the same messages on one thread and on four.
+TEST(ObjReader, SameReadOnOneAndOnFourThreads)
+{
+    TempDir dir;
+    dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
+    struct Input {
+        std::string name, text;
+        size_t piece;
+    } inputs[] = {
+        {"regular.obj", regularText(400), 4096},
+        {"regular_big_pieces.obj", regularText(4000), 1 << 20},
+        {"runs_on.obj", regularText(50) + "v 1 2\n3\n" + regularText(50), 4096},
+        {"refused.obj", regularText(50) + "f 1 2 99999\n" + regularText(50), 4096},
+    };
+    for (const Input &in : inputs) {
+        std::string file = dir.write(in.name, in.text);
+        std::string one = readInChild(file, in.piece, 1, dir.path);
+        std::string four = readInChild(file, in.piece, 4, dir.path);
+        EXPECT_GT(one.size(), 100u) << in.name << ": " << one;
+        EXPECT_EQ(one, four) << in.name;
+    }
+}
+
+// The child's side: read the file named by the environment, print the
+// model and let the messages go where they go, then end before the tests.
+struct ChildRead {
+    ChildRead()
+    {
+        const char *file = getenv("KEX_OBJ_CHILD_READ");
+        const char *piece = getenv("KEX_OBJ_CHILD_PIECE");
+        if (file == nullptr || piece == nullptr) {
+            return;
+        }
+        KEXmodel *m = kexReadOBJBlocks(file, strtoul(piece, nullptr, 10));
+        fflush(stderr);
+        printf("%s", m != nullptr ? dump(m).c_str() : "NULL\n");
+        fflush(stdout);
+        kexDeleteModel(m);
+        _exit(0);
+    }
+} childRead;
 
 }  // namespace

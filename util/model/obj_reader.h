@@ -1,9 +1,10 @@
 /*
  * obj_reader.h --
  *
- *	Internal entry of the OBJ reader for tests and fuzzers: the same read
- *	as kexReadOBJ with a chosen block size, so that tokens and lines that
- *	straddle block boundaries can be exercised with small files.
+ *	Internal entries of the OBJ reader for tests and fuzzers: the same
+ *	read as kexReadOBJ with a chosen piece size, so that pieces cut in
+ *	the middle of what a file holds can be exercised with small files,
+ *	and the general reading alone, to compare with.
  */
 
 #ifndef RUVEX_OBJ_READER_H
@@ -15,12 +16,14 @@
 extern "C" {
 #endif
 
-/* kexReadOBJ reading blockSize bytes at a time (at least 1). */
-KEXmodel *kexReadOBJBlocks(const char *filename, size_t blockSize);
+/* kexReadOBJ cutting the file into pieces of about pieceSize bytes (at
+ * least 1) for its parallel reading. */
+KEXmodel *kexReadOBJBlocks(const char *filename, size_t pieceSize);
 
-/* The same with the one-step reading of plain lines on (fastPaths 1) or
- * off (0, every line by the general scan), to compare the two. */
-KEXmodel *kexReadOBJScan(const char *filename, size_t blockSize, int fastPaths);
+/* The same with the reading in pieces on (pieces 1: files it declines go
+ * to the general reading), alone (2: null and no message for a file it
+ * declines) or off (0: the general reading only), to compare them. */
+KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, int pieces);
 
 #ifdef __cplusplus
 }

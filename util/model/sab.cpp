@@ -9,73 +9,22 @@
  *	triangles only, one record per line.
  *
  *	Numbers are read as "%d" and "%f" read them in the C locale, blanks
- *	and line ends alike; an integer that does not fit an int does not
- *	scan.  Both passes run over one copy of the file in memory, so the
- *	second pass sees exactly what the first one checked.
+ *	and line ends alike (the shared scanner of the text readers); an
+ *	integer that does not fit an int does not scan.  Both passes run
+ *	over one copy of the file in memory, so the second pass sees exactly
+ *	what the first one checked.
  */
 
 #include "model_formats_internal.h"
+#include "text_scan.h"
 
-#include <errno.h>
 #include <limits.h>
-#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <new>
 
 namespace {
 
-/* Formatted scans over NUL-terminated text, in the C locale. */
-class Scanner {
-public:
-    explicit Scanner(const char *text) : start(text), p(text)
-    {
-        cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    }
-    ~Scanner()
-    {
-        if (cLocale != nullptr) {
-            freelocale(cLocale);
-        }
-    }
-    Scanner(const Scanner &) = delete;
-    Scanner &operator=(const Scanner &) = delete;
-
-    bool usable() const { return cLocale != nullptr; }
-    void rewind() { p = start; }
-
-    /* "%d": blanks, an optional sign, decimal digits. */
-    bool scanInt(int *value)
-    {
-        char *end;
-        errno = 0;
-        long v = strtol_l(p, &end, 10, cLocale);
-        if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-            return false;
-        }
-        p = end;
-        *value = static_cast<int>(v);
-        return true;
-    }
-
-    /* "%f": what strtof reads, overflow to infinity included. */
-    bool scanFloat(GLfloat *value)
-    {
-        char *end;
-        float v = strtof_l(p, &end, cLocale);
-        if (end == p) {
-            return false;
-        }
-        p = end;
-        *value = v;
-        return true;
-    }
-
-private:
-    const char *start;
-    const char *p;
-    locale_t cLocale = nullptr;
-};
+using kexscan::Scanner;
 
 /* Counts fixed by the first pass. */
 struct SabCounts {
@@ -93,14 +42,14 @@ struct SabCounts {
 bool firstPass(Scanner &in, SabCounts *counts)
 {
     int v, p;
-    if (!in.scanInt(&v) || !in.scanInt(&p) || v < 0 || p < 0) {
+    if (!in.scanIntInRange(&v) || !in.scanIntInRange(&p) || v < 0 || p < 0) {
         printf("kexFirstPass(): Cannot read header\n");
         return false;
     }
     for (long long i = 1; i <= v; i++) {
         int index;
         GLfloat xyz[3];
-        if (!in.scanInt(&index) || !in.scanFloat(&xyz[0]) || !in.scanFloat(&xyz[1])
+        if (!in.scanIntInRange(&index) || !in.scanFloat(&xyz[0]) || !in.scanFloat(&xyz[1])
             || !in.scanFloat(&xyz[2]) || index != i) {
             printf("kexFirstPass (Line %lld): Inconsistent number of vertices\n", i + 1);
             return false;
@@ -110,13 +59,13 @@ bool firstPass(Scanner &in, SabCounts *counts)
     for (long long j = 1; j <= p; j++) {
         long long line = v + 1 + j;
         int index, n;
-        if (!in.scanInt(&index) || !in.scanInt(&n) || index != j || n < 3) {
+        if (!in.scanIntInRange(&index) || !in.scanIntInRange(&n) || index != j || n < 3) {
             printf("kexFirstPass (Line %lld): Inconsistent number of polygons\n", line);
             return false;
         }
         for (int k = 0; k < n; k++) {
             int corner;
-            if (!in.scanInt(&corner) || corner < 1 || corner > v) {
+            if (!in.scanIntInRange(&corner) || corner < 1 || corner > v) {
                 printf("kexFirstPass (Line %lld): Inconsistent number of polygons\n", line);
                 return false;
             }
@@ -168,11 +117,11 @@ void secondPass(Scanner &in, KEXmodel *model, const SabCounts &counts)
 {
     int ignored = 0, n = 0;
     in.rewind();
-    in.scanInt(&ignored);
-    in.scanInt(&ignored);
+    in.scanIntInRange(&ignored);
+    in.scanIntInRange(&ignored);
     for (GLuint i = 1; i <= model->numvertices; i++) {
         GLfloat *xyz = &model->vertices[3 * size_t(i)];
-        in.scanInt(&ignored);
+        in.scanIntInRange(&ignored);
         in.scanFloat(&xyz[0]);
         in.scanFloat(&xyz[1]);
         in.scanFloat(&xyz[2]);
@@ -181,11 +130,11 @@ void secondPass(Scanner &in, KEXmodel *model, const SabCounts &counts)
     GLuint t = 0;
     for (int j = 0; j < counts.polygons; j++) {
         int a = 0, b = 0, c = 0;
-        in.scanInt(&ignored);
-        in.scanInt(&n);
-        in.scanInt(&a);
-        in.scanInt(&b);
-        in.scanInt(&c);
+        in.scanIntInRange(&ignored);
+        in.scanIntInRange(&n);
+        in.scanIntInRange(&a);
+        in.scanIntInRange(&b);
+        in.scanIntInRange(&c);
         KEXtriangle *tri = &model->triangles[t];
         tri->vindices[0] = static_cast<GLuint>(a);
         tri->vindices[1] = static_cast<GLuint>(b);
@@ -195,7 +144,7 @@ void secondPass(Scanner &in, KEXmodel *model, const SabCounts &counts)
         /* The rest of the polygon fans around its first corner. */
         for (int k = 3; k < n; k++) {
             int r = 0;
-            in.scanInt(&r);
+            in.scanIntInRange(&r);
             KEXtriangle *next = &model->triangles[t];
             next->vindices[0] = tri->vindices[0];
             next->vindices[1] = tri->vindices[2];
@@ -207,14 +156,10 @@ void secondPass(Scanner &in, KEXmodel *model, const SabCounts &counts)
     }
 }
 
-KEXmodel *parse(const char *text, const char *name)
+KEXmodel *parse(const char *text, size_t size, const char *name)
 {
-    Scanner in(text);
+    Scanner in(text, text + size);
     SabCounts counts;
-    if (!in.usable()) {
-        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", name);
-        return nullptr;
-    }
     if (!firstPass(in, &counts)) {
         return nullptr;
     }
@@ -234,14 +179,7 @@ KEXmodel *kexParseSAB(const char *text, size_t size, const char *name)
     if (text == nullptr || name == nullptr) {
         return nullptr;
     }
-    std::string copy;
-    try {
-        copy.assign(text, size);
-    } catch (const std::bad_alloc &) {
-        fprintf(stderr, "kexReadSAB() failed: out of memory reading \"%s\".\n", name);
-        return nullptr;
-    }
-    return parse(copy.c_str(), name);
+    return parse(text, size, name);
 }
 
 KEXmodel *kexReadSAB(char *filename)
@@ -260,7 +198,7 @@ KEXmodel *kexReadSAB(char *filename)
     case KEX_FILE_READ:
         break;
     }
-    return parse(text.c_str(), filename);
+    return parse(text.data(), text.size(), filename);
 }
 
 int kexWriteSAB(KEXmodel *model, char *filename)

@@ -1,0 +1,63 @@
+/*
+ * obj_model_parts.cpp --
+ *
+ *	What both readings of an OBJ file build the same way: the groups by
+ *	name, created in the order of their first g lines, and the arrays
+ *	allocated once at their counted sizes.
+ */
+
+#include "obj_reader_internal.h"
+
+#include <stdlib.h>
+
+namespace kexobj {
+
+KEXgroup *GroupTable::add(const std::string &name)
+{
+    std::string key(name.c_str());
+    auto found = groups.find(key);
+    if (found != groups.end()) {
+        return found->second;
+    }
+    KEXgroup *group = kexAddGroup(model, const_cast<char *>(key.c_str()));
+    if (group != nullptr) {
+        groups.emplace(key, group);
+    }
+    return group;
+}
+
+KEXgroup *GroupTable::find(const std::string &name) const
+{
+    auto found = groups.find(std::string(name.c_str()));
+    return found != groups.end() ? found->second : nullptr;
+}
+
+bool allocateArrays(KEXmodel *model)
+{
+    model->vertices = static_cast<GLfloat *>(calloc(3 * (size_t(model->numvertices) + 1), sizeof(GLfloat)));
+    if (model->numnormals != 0) {
+        model->normals = static_cast<GLfloat *>(calloc(3 * (size_t(model->numnormals) + 1), sizeof(GLfloat)));
+    }
+    if (model->numtexcoords != 0) {
+        model->texcoords = static_cast<GLfloat *>(calloc(2 * (size_t(model->numtexcoords) + 1), sizeof(GLfloat)));
+    }
+    if (model->numtriangles != 0) {
+        model->triangles = static_cast<KEXtriangle *>(calloc(model->numtriangles, sizeof(KEXtriangle)));
+    }
+    if (model->vertices == nullptr || (model->numnormals != 0 && model->normals == nullptr)
+            || (model->numtexcoords != 0 && model->texcoords == nullptr)
+            || (model->numtriangles != 0 && model->triangles == nullptr)) {
+        return false;
+    }
+    for (KEXgroup *g = model->groups; g != nullptr; g = g->next) {
+        if (g->numtriangles != 0) {
+            g->triangles = static_cast<GLuint *>(calloc(g->numtriangles, sizeof(GLuint)));
+            if (g->triangles == nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace kexobj

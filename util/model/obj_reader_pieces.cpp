@@ -1,0 +1,533 @@
+/*
+ * obj_reader_pieces.cpp --
+ *
+ *	The OBJ reader on all workers.  The text is cut into pieces at line
+ *	ends; a counting pass over every piece in parallel finds its entries,
+ *	triangles and group, material and library lines; a merge in file
+ *	order turns the counts into each piece's offsets in the model's
+ *	arrays and in each group's list, creates the groups in the order the
+ *	general reading creates them, reads the libraries and settles the
+ *	materials; a filling pass over every piece in parallel then writes
+ *	the arrays in place.  The pieces and the merge depend only on the
+ *	text, so the model is the same whatever the number of workers.
+ *
+ *	This reading is only right where every line stands on its own: no
+ *	line's numbers run on into the next, and nothing after them on the
+ *	line is read as a keyword that counts.  Where that fails, or where the
+ *	file is refused, it declines and the general reading decides; a line
+ *	found to continue is never guessed at.
+ */
+
+#include "obj_reader_internal.h"
+
+#include "file_text.h"
+#include "mtl_reader.h"
+#include "obj_face.h"
+#include "text_scan.h"
+#include "../parallel/worker_pool.h"
+
+#include <atomic>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kexobj {
+
+namespace {
+
+using kexscan::skipBlanks;
+using kexscan::skipWord;
+
+/* A line of a piece that the merge must see, in file order. */
+struct Event {
+    enum Kind { GROUP, USEMTL, MTLLIB } kind;
+    std::string name;
+    unsigned long long trianglesAfter = 0; /* GROUP: up to the next g line of the piece */
+    KEXgroup *group = nullptr;             /* GROUP: set by the merge */
+    GLuint listStart = 0;                  /* GROUP: its first slot in the group's list */
+};
+
+struct Piece {
+    const char *begin = nullptr, *end = nullptr;
+    unsigned long long vertices = 0, normals = 0, texcoords = 0, triangles = 0;
+    unsigned long long leading = 0; /* triangles before the piece's first g line */
+    std::vector<Event> events;
+    /* From the merge: */
+    GLuint vertexStart = 0, normalStart = 0, texcoordStart = 0, triangleStart = 0;
+    KEXgroup *group = nullptr; /* the current group where the piece begins */
+    GLuint listStart = 0;
+};
+
+/* A keyword that does something when a scan leaves it mid-line. */
+inline bool counts(unsigned char c)
+{
+    return c == 'v' || c == 'f' || c == 'g' || c == 'u' || c == 'm';
+}
+
+class PieceReader {
+public:
+    PieceReader(const char *filename, const FileText &file, size_t pieceSize, Messages &sink)
+        : path(filename), text(file), piece(pieceSize != 0 ? pieceSize : 1), messages(sink) {}
+
+    ~PieceReader() { kexDeleteModel(model); }
+
+    KEXmodel *read(bool *declined)
+    {
+        size_t n = text.size() / piece + (text.size() % piece != 0);
+        pieces.resize(n);
+        /* Large files are let go of piece by piece, so that the passes
+         * never hold the whole file resident. */
+        releasePages = text.size() > (size_t(64) << 20);
+        ruvex::parallelFor(n, [this](size_t i) { countPiece(i); });
+        if (stop.load() || !merge()) {
+            *declined = stop.load();
+            return nullptr;
+        }
+        ruvex::parallelFor(n, [this](size_t i) { fillPiece(pieces[i]); });
+        if (stop.load()) {
+            *declined = true;
+            return nullptr;
+        }
+        KEXmodel *m = model;
+        model = nullptr;
+        return m;
+    }
+
+private:
+    /* The first line start at or after offset. */
+    const char *lineStart(size_t offset) const
+    {
+        const char *t = text.begin();
+        if (offset == 0) {
+            return t;
+        }
+        if (offset >= text.size()) {
+            return text.end();
+        }
+        if (t[offset - 1] == '\n') {
+            return t + offset;
+        }
+        const char *nl = static_cast<const char *>(memchr(t + offset, '\n', text.size() - offset));
+        return nl != nullptr ? nl + 1 : text.end();
+    }
+
+    void decline() { stop.store(true, std::memory_order_relaxed); }
+
+    /* Whether a scan that met the end of the line at lineEnd would go on
+     * into a later line: the next character that is not a blank could
+     * begin the number. */
+    bool runsOn(const char *lineEnd, bool (*mayStart)(unsigned char)) const
+    {
+        const char *p = skipBlanks(lineEnd, text.end());
+        return p < text.end() && mayStart(static_cast<unsigned char>(*p));
+    }
+
+    /*
+     * A face line's reference count, as the counting pass takes it: the
+     * number of words where the line holds only numbers and cannot run
+     * on, else what readFace finds.  0 when the line does not stand on
+     * its own or the face is short (the general reading decides).
+     */
+    size_t faceCount(const char *p, const char *lineEnd) const
+    {
+        size_t words;
+        bool plain = kexobj::countNumberWords(p, lineEnd, &words) && words >= 3;
+        if (runsOn(lineEnd, kexscan::mayStartInt)) {
+            return 0;
+        }
+        if (plain) {
+            return words;
+        }
+        FaceScan scan;
+        readFace(p, lineEnd, scan, [](const FaceRef &) {});
+        if (!scan.stoppedAtEnd && counts(static_cast<unsigned char>(*scan.stop))) {
+            return 0;
+        }
+        return scan.count >= 3 ? scan.count : 0;
+    }
+
+    /* Calls line(keyword, afterKeyword, lineEnd) for every line that
+     * holds a word; stops early when it returns false. */
+    template <class Line>
+    void eachLine(const char *p, const char *end, Line &&line) const
+    {
+        for (;;) {
+            p = skipBlanks(p, end);
+            if (p >= end) {
+                return;
+            }
+            const char *q = skipWord(p, end);
+            const char *nl = static_cast<const char *>(memchr(q, '\n', static_cast<size_t>(end - q)));
+            const char *lineEnd = nl != nullptr ? nl : end;
+            if (!line(p, q, lineEnd)) {
+                return;
+            }
+            p = nl != nullptr ? nl + 1 : end;
+        }
+    }
+
+    static std::string firstWord(const char *p, const char *lineEnd)
+    {
+        p = skipBlanks(p, lineEnd);
+        return std::string(p, skipWord(p, lineEnd));
+    }
+
+    void countPiece(size_t i)
+    {
+        Piece &pc = pieces[i];
+        pc.begin = lineStart(i * piece);
+        pc.end = lineStart((i + 1) * piece);
+        if (stop.load(std::memory_order_relaxed)) {
+            return;
+        }
+        size_t run = SIZE_MAX; /* the group line whose triangles these are; none yet */
+        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd) {
+            switch (kw[0]) {
+            case 'v':
+                switch (q - kw > 1 ? kw[1] : '\0') {
+                case '\0': pc.vertices++; break;
+                case 'n': pc.normals++; break;
+                case 't': pc.texcoords++; break;
+                default: decline(); return false;
+                }
+                return true;
+            case 'f': {
+                size_t refs = faceCount(q, lineEnd);
+                if (refs == 0) {
+                    decline();
+                    return false;
+                }
+                pc.triangles += refs - 2;
+                (run == SIZE_MAX ? pc.leading : pc.events[run].trianglesAfter) += refs - 2;
+                return true;
+            }
+            case 'g': {
+                const char *stop = lineEnd;
+                if (stop > q && stop[-1] == '\r') {
+                    stop--;
+                }
+                pc.events.push_back(Event{Event::GROUP, std::string(q, stop)});
+                run = pc.events.size() - 1;
+                return true;
+            }
+            case 'm':
+                pc.events.push_back(Event{Event::MTLLIB, firstWord(q, lineEnd)});
+                return true;
+            case 'u':
+                pc.events.push_back(Event{Event::USEMTL, firstWord(q, lineEnd)});
+                return true;
+            default:
+                return true;
+            }
+        });
+        if (releasePages) {
+            text.release(pc.begin, pc.end);
+        }
+    }
+
+    bool outOfMemory()
+    {
+        messages.add(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", path);
+        return false;
+    }
+
+    /* Offsets, groups, libraries and materials, in file order. */
+    bool merge()
+    {
+        model = kexNewModel(path);
+        groups = GroupTable(model);
+        if (model == nullptr) {
+            return outOfMemory();
+        }
+        KEXgroup *current = groups.add("default");
+        if (current == nullptr) {
+            return outOfMemory();
+        }
+        unsigned long long v = 0, n = 0, t = 0, tri = 0;
+        for (Piece &pc : pieces) {
+            pc.vertexStart = GLuint(v);
+            pc.normalStart = GLuint(n);
+            pc.texcoordStart = GLuint(t);
+            pc.triangleStart = GLuint(tri);
+            v += pc.vertices;
+            n += pc.normals;
+            t += pc.texcoords;
+            tri += pc.triangles;
+            if (v > maxEntries || n > maxEntries || t > maxEntries || tri > maxEntries) {
+                decline();
+                return false;
+            }
+            pc.group = current;
+            pc.listStart = current->numtriangles;
+            current->numtriangles += GLuint(pc.leading);
+            for (Event &e : pc.events) {
+                switch (e.kind) {
+                case Event::GROUP:
+                    current = groups.add(e.name);
+                    if (current == nullptr) {
+                        return outOfMemory();
+                    }
+                    e.group = current;
+                    e.listStart = current->numtriangles;
+                    current->numtriangles += GLuint(e.trianglesAfter);
+                    break;
+                case Event::MTLLIB:
+                    readMTL(model, e.name, messages);
+                    break;
+                case Event::USEMTL:
+                    break;
+                }
+            }
+        }
+        model->numvertices = GLuint(v);
+        model->numnormals = GLuint(n);
+        model->numtexcoords = GLuint(t);
+        model->numtriangles = GLuint(tri);
+        if (!allocateArrays(model)) {
+            return outOfMemory();
+        }
+        settleMaterials();
+        return true;
+    }
+
+    /* Each group's material: that of its last g or usemtl line. */
+    void settleMaterials()
+    {
+        std::unordered_map<std::string, GLuint> byName;
+        for (GLuint i = model->nummaterials; i-- > 0;) {
+            if (model->materials[i].name != nullptr) {
+                byName[model->materials[i].name] = i;
+            }
+        }
+        KEXgroup *current = pieces.empty() ? model->groups : pieces[0].group;
+        GLuint material = 0;
+        for (Piece &pc : pieces) {
+            for (Event &e : pc.events) {
+                if (e.kind == Event::GROUP) {
+                    current = e.group;
+                    current->material = material;
+                } else if (e.kind == Event::USEMTL) {
+                    auto found = byName.find(std::string(e.name.c_str()));
+                    if (found == byName.end()) {
+                        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", e.name.c_str());
+                        material = 0;
+                    } else {
+                        material = found->second;
+                    }
+                    current->material = material;
+                }
+            }
+        }
+    }
+
+    /* The filling pass over one piece; declines on anything the counting
+     * pass did not foresee. */
+    void fillPiece(Piece &pc)
+    {
+        if (stop.load(std::memory_order_relaxed)) {
+            return;
+        }
+        Filler f(*this, pc);
+        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd) {
+            return f.line(kw, q, lineEnd);
+        });
+        if (!f.failed && !f.complete()) {
+            f.failed = true;
+        }
+        if (f.failed) {
+            decline();
+        }
+        if (releasePages) {
+            text.release(pc.begin, pc.end);
+        }
+    }
+
+    class Filler {
+    public:
+        Filler(PieceReader &reader, Piece &piece) : r(reader), pc(piece), m(reader.model)
+        {
+            group = pc.group;
+            slot = pc.listStart;
+            runEnd = slot + GLuint(pc.leading);
+            vertex = pc.vertexStart;
+            normal = pc.normalStart;
+            texcoord = pc.texcoordStart;
+            triangle = pc.triangleStart;
+        }
+
+        bool failed = false;
+
+        bool complete() const
+        {
+            return slot == runEnd && vertex == pc.vertexStart + pc.vertices
+                && normal == pc.normalStart + pc.normals && texcoord == pc.texcoordStart + pc.texcoords
+                && triangle == pc.triangleStart + pc.triangles;
+        }
+
+        bool line(const char *kw, const char *q, const char *lineEnd)
+        {
+            switch (kw[0]) {
+            case 'v':
+                switch (q - kw > 1 ? kw[1] : '\0') {
+                case '\0':
+                    return entry(m->vertices, vertex, m->numvertices, 3, q, lineEnd);
+                case 'n':
+                    return entry(m->normals, normal, m->numnormals, 3, q, lineEnd);
+                case 't':
+                    return entry(m->texcoords, texcoord, m->numtexcoords, 2, q, lineEnd);
+                default:
+                    return fail();
+                }
+            case 'f':
+                return face(q, lineEnd);
+            case 'g':
+                if (slot != runEnd || next >= pc.events.size()) {
+                    return fail();
+                }
+                while (pc.events[next].kind != Event::GROUP) {
+                    if (++next >= pc.events.size()) {
+                        return fail();
+                    }
+                }
+                group = pc.events[next].group;
+                slot = pc.events[next].listStart;
+                runEnd = slot + GLuint(pc.events[next].trianglesAfter);
+                next++;
+                return true;
+            default:
+                return true;
+            }
+        }
+
+    private:
+        bool fail()
+        {
+            failed = true;
+            return false;
+        }
+
+        /* An entry of width numbers; the line must stand on its own. */
+        bool entry(GLfloat *array, GLuint &filled, GLuint total, int width, const char *p, const char *lineEnd)
+        {
+            if (filled >= total) {
+                return fail();
+            }
+            GLfloat *e = &array[size_t(width) * ++filled];
+            for (int k = 0; k < width; k++) {
+                p = skipBlanks(p, lineEnd);
+                if (p == lineEnd) {
+                    return !r.runsOn(lineEnd, kexscan::mayStartFloat) || fail();
+                }
+                size_t used = kexscan::scanFloat(p, lineEnd, &e[k]);
+                if (used == 0) {
+                    return !counts(static_cast<unsigned char>(*p)) || fail();
+                }
+                p += used;
+            }
+            p = skipBlanks(p, lineEnd);
+            return p == lineEnd || !counts(static_cast<unsigned char>(*p)) || fail();
+        }
+
+        bool corner(const FaceRef &ref, FaceForm form, GLuint c[3])
+        {
+            if (!resolveIndex(ref.v, vertex, m->numvertices, &c[0])) {
+                return false;
+            }
+            if (hasTexture(form) && !resolveIndex(ref.t, texcoord, m->numtexcoords, &c[1])) {
+                return false;
+            }
+            if (hasNormal(form) && !resolveIndex(ref.n, normal, m->numnormals, &c[2])) {
+                return false;
+            }
+            return true;
+        }
+
+        bool face(const char *p, const char *lineEnd)
+        {
+            FaceScan scan;
+            GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+            size_t k = 0;
+            bool bad = false;
+            /* The form is known once the first reference is read. */
+            readFace(p, lineEnd, scan, [&](const FaceRef &ref) {
+                if (bad) {
+                    return;
+                }
+                GLuint *c = k == 0 ? c0 : k == 1 ? c1 : c2;
+                if (k > 2) {
+                    memcpy(c1, c2, sizeof(c1));
+                }
+                if (!corner(ref, scan.form, c)) {
+                    bad = true;
+                    return;
+                }
+                if (k >= 2) {
+                    if (triangle >= pc.triangleStart + pc.triangles || slot >= runEnd) {
+                        bad = true;
+                        return;
+                    }
+                    KEXtriangle t;
+                    memset(&t, 0, sizeof(t));
+                    for (int i = 0; i < 3; i++) {
+                        t.vindices[i] = (i == 0 ? c0 : i == 1 ? c1 : c2)[0];
+                    }
+                    if (hasTexture(scan.form)) {
+                        t.tindices[0] = c0[1];
+                        t.tindices[1] = c1[1];
+                        t.tindices[2] = c2[1];
+                    }
+                    if (hasNormal(scan.form)) {
+                        t.nindices[0] = c0[2];
+                        t.nindices[1] = c1[2];
+                        t.nindices[2] = c2[2];
+                    }
+                    m->triangles[triangle] = t;
+                    group->triangles[slot++] = triangle++;
+                }
+                k++;
+            });
+            if (bad || scan.count < 3) {
+                return fail();
+            }
+            /* The counting pass may have taken the words for the count. */
+            if (!(scan.oneWordEach && scan.stoppedAtEnd) && r.faceCount(p, lineEnd) != scan.count) {
+                return fail();
+            }
+            return true;
+        }
+
+        PieceReader &r;
+        Piece &pc;
+        KEXmodel *m;
+        KEXgroup *group;
+        GLuint slot, runEnd;
+        GLuint vertex, normal, texcoord, triangle;
+        size_t next = 0;
+    };
+
+    const char *path;
+    const FileText &text;
+    size_t piece;
+    Messages &messages;
+    bool releasePages = false;
+    std::vector<Piece> pieces;
+    std::atomic<bool> stop{false};
+    KEXmodel *model = nullptr;
+    GroupTable groups{nullptr};
+};
+
+}  // namespace
+
+KEXmodel *readOBJPieces(const char *path, const FileText &text, size_t pieceSize, Messages &messages,
+                        bool *declined)
+{
+    *declined = false;
+    PieceReader reader(path, text, pieceSize, messages);
+    return reader.read(declined);
+}
+
+}  // namespace kexobj
