@@ -377,13 +377,19 @@ RuvexGetArgs(Tcl_Interp *interp, int objc, const char *fmt)
 static const Tcl_ObjType *ruvexIntType;
 static const Tcl_ObjType *ruvexDoubleType;
 
-SWIGRUNTIME int
-RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
+SWIGRUNTIME void
+RuvexLookUpNumberTypes(void)
 {
     if (!ruvexIntType) {
         ruvexIntType = Tcl_GetObjType("int");
         ruvexDoubleType = Tcl_GetObjType("double");
     }
+}
+
+SWIGRUNTIME int
+RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
+{
+    RuvexLookUpNumberTypes();
     if (ruvexIntType && obj->typePtr == ruvexIntType) {
         *wide = (Tcl_WideInt) obj->internalRep.longValue;
         return TCL_OK;

@@ -44,3 +44,5 @@ S *T##_convert(void *ary);
 %ruvex_typed_vector(GLclampf, float)
 %ruvex_typed_vector(GLdouble, double)
 %ruvex_typed_vector(GLclampd, double)
+
+%include "vector_lists.i"
