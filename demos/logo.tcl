@@ -26,8 +26,7 @@ proc init {w} {
     glEnable $::GL_LIGHTING
     glEnable $::GL_LIGHT0
     glEnable $::GL_NORMALIZE        ;# the logo's normals are not unit length
-    set light [new_GLfloat 4]
-    foreach i {0 1 2 3} v {0.3 0.5 1 0} {GLfloat_setitem $light $i $v}
+    set light [ruvexVectorFromList GLfloat {0.3 0.5 1 0}]
     glLightfv $::GL_LIGHT0 $::GL_POSITION $light
     delete_GLfloat $light
     ruvexOglLogoDefine

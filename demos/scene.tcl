@@ -18,14 +18,6 @@ if {$headless && $opt(-png) eq ""} {
     set opt(-png) [file join [file dirname [info script]] .. build scene.png]
 }
 
-# A typed GLfloat vector holding the given values.
-proc floats {args} {
-    set v [new_GLfloat [llength $args]]
-    set i 0
-    foreach x $args {GLfloat_setitem $v $i $x; incr i}
-    return $v
-}
-
 proc init {w} {
     glClearColor 0.08 0.09 0.12 1
     glEnable $::GL_DEPTH_TEST
@@ -33,12 +25,12 @@ proc init {w} {
     glEnable $::GL_LIGHT0
     glEnable $::GL_NORMALIZE
     glShadeModel $::GL_SMOOTH
-    glLightfv $::GL_LIGHT0 $::GL_POSITION [set ::light [floats 3 4 5 0]]
-    glLightfv $::GL_LIGHT0 $::GL_DIFFUSE [set ::white [floats 1 1 1 1]]
+    glLightfv $::GL_LIGHT0 $::GL_POSITION [set ::light [ruvexVectorFromList GLfloat {3 4 5 0}]]
+    glLightfv $::GL_LIGHT0 $::GL_DIFFUSE [set ::white [ruvexVectorFromList GLfloat {1 1 1 1}]]
     glLightfv $::GL_LIGHT0 $::GL_SPECULAR $::white
-    set ::cubeColour [floats 0.2 0.45 0.85 1]
-    set ::sphereColour [floats 0.9 0.35 0.2 1]
-    glMaterialfv $::GL_FRONT $::GL_SPECULAR [set ::shine [floats 0.6 0.6 0.6 1]]
+    set ::cubeColour [ruvexVectorFromList GLfloat {0.2 0.45 0.85 1}]
+    set ::sphereColour [ruvexVectorFromList GLfloat {0.9 0.35 0.2 1}]
+    glMaterialfv $::GL_FRONT $::GL_SPECULAR [set ::shine [ruvexVectorFromList GLfloat {0.6 0.6 0.6 1}]]
     glMaterialf $::GL_FRONT $::GL_SHININESS 40
     set ::quadric [gluNewQuadric]
 }

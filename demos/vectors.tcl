@@ -6,17 +6,11 @@ package require Tk
 package require ruvexutil 0.3.3
 
 set n 8
-set v [new_float $n]
-for {set i 0} {$i < $n} {incr i} {
-    float_setitem $v $i [expr {$i * 0.5}]
-}
+set v [ruvexVectorFromList float {0 0.5 1 1.5 2 2.5 3 3.5}]
 float_mulvector $v 2.0 0 $n         ;# one native pass over the block
 float_addvector $v 0.25 0 $n
 
-set values {}
-for {set i 0} {$i < $n} {incr i} {
-    lappend values [format %.2f [float_getitem $v $i]]
-}
+set values [lmap x [ruvexVectorToList float $v $n] {format %.2f $x}]
 
 # The same bytes seen as unsigned bytes: the first float's IEEE encoding.
 set bytes [GLubyte_convert $v]

@@ -85,26 +85,18 @@ proc resetView {} {
     delete_float $axis
 }
 
-# A typed GLfloat vector holding the given values.
-proc floats {args} {
-    set v [new_GLfloat [llength $args]]
-    set i 0
-    foreach x $args {GLfloat_setitem $v $i $x; incr i}
-    return $v
-}
-
 proc init {w} {
     glClearColor 0.1 0.11 0.14 1
     glEnable $::GL_DEPTH_TEST
     glEnable $::GL_LIGHTING
     # A key light from the upper right and a dim fill from the left; both
     # are set with an identity modelview, so they stay with the viewer.
-    glLightfv $::GL_LIGHT0 $::GL_POSITION [floats 0.5 0.7 1 0]
-    glLightfv $::GL_LIGHT0 $::GL_DIFFUSE [floats 1 1 1 1]
-    glLightfv $::GL_LIGHT0 $::GL_SPECULAR [floats 1 1 1 1]
-    glLightfv $::GL_LIGHT1 $::GL_POSITION [floats -1 0.2 0.5 0]
-    glLightfv $::GL_LIGHT1 $::GL_DIFFUSE [floats 0.35 0.35 0.4 1]
-    glLightfv $::GL_LIGHT1 $::GL_SPECULAR [floats 0 0 0 1]
+    glLightfv $::GL_LIGHT0 $::GL_POSITION [ruvexVectorFromList GLfloat {0.5 0.7 1 0}]
+    glLightfv $::GL_LIGHT0 $::GL_DIFFUSE [ruvexVectorFromList GLfloat {1 1 1 1}]
+    glLightfv $::GL_LIGHT0 $::GL_SPECULAR [ruvexVectorFromList GLfloat {1 1 1 1}]
+    glLightfv $::GL_LIGHT1 $::GL_POSITION [ruvexVectorFromList GLfloat {-1 0.2 0.5 0}]
+    glLightfv $::GL_LIGHT1 $::GL_DIFFUSE [ruvexVectorFromList GLfloat {0.35 0.35 0.4 1}]
+    glLightfv $::GL_LIGHT1 $::GL_SPECULAR [ruvexVectorFromList GLfloat {0 0 0 1}]
     glEnable $::GL_LIGHT0
     glEnable $::GL_LIGHT1
     glLightModeli $::GL_LIGHT_MODEL_TWO_SIDE 1
