@@ -66,9 +66,7 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
     int code = TCL_OK;
 
     if (argc < 2) {
-	Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0],
-		" ?options?\"", NULL);
-	return TCL_ERROR;
+	return PelmWrongArgs(interp, argv[0], "?options?");
     }
 
     Tcl_Preserve(w);
@@ -117,6 +115,7 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
 		" loadbitmapfont or unloadbitmapfont\n",
 		"or one of the user-defined commands:\n", NULL);
 	PelmAppendCommandNames(interp);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "SUBCOMMAND", NULL);
 	code = TCL_ERROR;
 	break;
     }
@@ -154,6 +153,7 @@ OptionResult(Pelm *w, Tcl_Interp *interp, const char *option, int listing)
 	Tcl_DecrRefCount(name);
     }
     if (result == NULL) {
+	PelmTagOptionError(interp);
 	return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, result);
@@ -213,6 +213,7 @@ LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
     int base = Pelm_LoadBitmapFont(w, family, size, weight, slant);
     if (base == 0) {
 	Tcl_AppendResult(interp, "Could not allocate font \"", family, "\"", NULL);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "FONT", NULL);
 	return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, Tcl_NewIntObj(base));
@@ -239,6 +240,7 @@ UnloadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[])
 {
     if (argc != 3) {
 	Tcl_SetResult(interp, (char *) "wrong # args", TCL_STATIC);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "WRONGARGS", NULL);
 	return TCL_ERROR;
     }
     Pelm_UnloadBitmapFont(w, LeadingInt(argv[2]));

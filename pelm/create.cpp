@@ -7,6 +7,7 @@
  */
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <GL/gl.h>
@@ -34,6 +35,42 @@ FreeEpsMaps(Pelm *w)
     w->epsMapSize = 0;
 }
 
+/* The error code of the error in interp, with a reference held. */
+static Tcl_Obj *
+ErrorCodeOf(Tcl_Interp *interp)
+{
+    Tcl_Obj *options = Tcl_GetReturnOptions(interp, TCL_ERROR);
+    Tcl_Obj *key = Tcl_NewStringObj("-errorcode", -1);
+    Tcl_Obj *code = NULL;
+
+    Tcl_IncrRefCount(options);
+    Tcl_IncrRefCount(key);
+    if (Tcl_DictObjGet(NULL, options, key, &code) != TCL_OK || code == NULL) {
+	code = Tcl_NewStringObj("NONE", -1);
+    }
+    Tcl_IncrRefCount(code);
+    Tcl_DecrRefCount(key);
+    Tcl_DecrRefCount(options);
+    return code;
+}
+
+void
+PelmTagOptionError(Tcl_Interp *interp)
+{
+    Tcl_Obj *code = ErrorCodeOf(interp);
+    Tcl_Obj *first = NULL, *second = NULL;
+    const char *detail = "VALUE";
+
+    if (Tcl_ListObjIndex(NULL, code, 0, &first) == TCL_OK && first != NULL
+	    && Tcl_ListObjIndex(NULL, code, 1, &second) == TCL_OK && second != NULL
+	    && strcmp(Tcl_GetString(first), "TK") == 0
+	    && strcmp(Tcl_GetString(second), "LOOKUP") == 0) {
+	detail = "OPTION";
+    }
+    Tcl_DecrRefCount(code);
+    Tcl_SetErrorCode(interp, "RUVEX", "PELM", detail, NULL);
+}
+
 int
 PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
@@ -43,11 +80,13 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 	Tcl_ResetResult(interp);
 	Tcl_AppendResult(interp,
 		"wrong # args: should be \"pathName read filename\"", NULL);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "WRONGARGS", NULL);
 	return TCL_ERROR;
     }
 
     Tk_Window tkwin = Tk_CreateWindowFromPath(interp, mainWin, argv[1], NULL);
     if (tkwin == NULL) {
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "PATH", NULL);
 	return TCL_ERROR;
     }
     Tk_SetClass(tkwin, "Pelm");
@@ -55,6 +94,8 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
     Pelm *w = static_cast<Pelm *>(calloc(1, sizeof(Pelm)));
     if (w == NULL) {
 	Tk_DestroyWindow(tkwin);
+	Tcl_SetResult(interp, (char *) "Pelm: out of memory", TCL_STATIC);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "NOMEM", NULL);
 	return TCL_ERROR;
     }
     w->display = Tk_Display(tkwin);
@@ -80,12 +121,15 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
     if (Pelm_Configure(interp, w, argc - 2, argv + 2, 0) != TCL_OK) {
 	Tcl_Obj *message = Tcl_GetObjResult(interp);
 	Tcl_IncrRefCount(message);
+	Tcl_Obj *errorCode = ErrorCodeOf(interp);
 	/* Destroying makes the window exist first; it must get no context. */
 	w->dying = 1;
 	Tk_DestroyWindow(tkwin);
 	Tcl_SetObjResult(interp, message);
 	Tcl_DecrRefCount(message);
 	Tcl_AppendResult(interp, "Couldn't configure pelm widget\n", NULL);
+	Tcl_SetObjErrorCode(interp, errorCode);
+	Tcl_DecrRefCount(errorCode);
 	Tcl_Release(w);
 	return TCL_ERROR;
     }
@@ -95,6 +139,7 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 	if (w->context == NULL) {
 	    Tcl_SetResult(interp, (char *) (w->contextError != NULL
 		    ? w->contextError : PELM_MSG_UNKNOWN), TCL_STATIC);
+	    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "CONTEXT", NULL);
 	    Tcl_Release(w);
 	    return TCL_ERROR;
 	}
@@ -137,6 +182,7 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	/* Every option not given goes back to its database value or default. */
 	Tk_FreeConfigOptions((char *) w, w->optionTable, w->tkwin);
 	if (Tk_InitOptions(interp, (char *) w, w->optionTable, w->tkwin) != TCL_OK) {
+	    PelmTagOptionError(interp);
 	    return TCL_ERROR;
 	}
     }
@@ -151,12 +197,14 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	Tcl_DecrRefCount(objv[i]);
     }
     if (code != TCL_OK) {
+	PelmTagOptionError(interp);
 	return TCL_ERROR;
     }
 
     if (w->overlayFlag) {
 	Tcl_ResetResult(interp);
 	Tcl_SetResult(interp, (char *) "Sorry, overlay was disabled", TCL_STATIC);
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "OVERLAY", NULL);
 	return TCL_ERROR;
     }
     if (w->width == oldWidth && w->height == oldHeight && w->setGrid == oldGrid) {

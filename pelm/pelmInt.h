@@ -120,6 +120,10 @@ Window PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData);
 void PelmWorldChanged(ClientData clientData);
 void PelmCmdDeletedProc(ClientData clientData);
 void PelmWindowDestroyed(Pelm *widget);
+/* Gives an option error of Tk's the widget's error code, the message kept:
+ * {RUVEX PELM OPTION} for an option name Tk does not know, {RUVEX PELM
+ * VALUE} for a value it cannot take. */
+void PelmTagOptionError(Tcl_Interp *interp);
 
 /* command.cpp */
 int PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);

@@ -265,6 +265,7 @@ FindOrMakePhoto(Tcl_Interp *interp, const std::string &path, const char *name)
 	Tcl_DecrRefCount(word);
     }
     if (code != TCL_OK) {
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "PHOTO", NULL);
 	return NULL;
     }
     Tcl_ResetResult(interp);
@@ -347,6 +348,8 @@ PelmSnapshotSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]
 		    TK_PHOTO_COMPOSITE_SET) == TCL_OK) {
 	    Tcl_ResetResult(interp);
 	    code = TCL_OK;
+	} else {
+	    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "PHOTO", NULL);
 	}
     }
     free(pixels);
