@@ -54,6 +54,31 @@ PelmWrongArgs(Tcl_Interp *interp, const char *path, const char *usage)
     return TCL_ERROR;
 }
 
+/* A refused X call as the subcommand's error. */
+static int
+RefusalResult(Tcl_Interp *interp, const char *message, const char *detail)
+{
+    if (message == NULL) {
+	return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
+    Tcl_SetErrorCode(interp, "RUVEX", "PELM", detail, NULL);
+    return TCL_ERROR;
+}
+
+/* A refused X call where no script waits for the result: a background
+ * error, the interpreter's own state untouched. */
+void
+PelmReportRefusal(const Pelm *w, const char *message, const char *detail)
+{
+    Tcl_Interp *interp = w->interp;
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+
+    RefusalResult(interp, message, detail);
+    Tcl_BackgroundException(interp, TCL_ERROR);
+    Tcl_RestoreInterpState(interp, state);
+}
+
 static int ConfigureSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 static int CgetSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
 static int LoadFontSubcommand(Pelm *w, Tcl_Interp *interp, int argc, const char *argv[]);
@@ -78,10 +103,10 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
 	Pelm_Render(w);
 	break;
     case CMD_SWAPBUFFERS:
-	Pelm_SwapBuffers(w);
+	code = RefusalResult(interp, PelmSwapWidget(w), "SWAP");
 	break;
     case CMD_MAKECURRENT:
-	Pelm_MakeCurrent(w);
+	code = RefusalResult(interp, PelmBindWidget(w), "MAKECURRENT");
 	break;
     case CMD_POSTREDISPLAY:
 	Pelm_PostRedisplay(w);
@@ -302,7 +327,12 @@ void PelmScriptReshapeProc(Pelm *w) { EvalCallback(w, &w->reshapeScript, 1); }
 void
 PelmReshape(Pelm *w)
 {
-    Pelm_MakeCurrent(w);
+    /* Refused, it is reported, and nothing is drawn through another context. */
+    const char *refused = PelmBindWidget(w);
+    if (refused != NULL) {
+	PelmReportRefusal(w, refused, "MAKECURRENT");
+	return;
+    }
     /* The script callback without a script is no reshape callback. */
     if (w->reshapeProc != NULL && (w->reshapeProc != PelmScriptReshapeProc
 	    || HasScript(w->reshapeScript))) {
@@ -322,8 +352,12 @@ Pelm_Render(Pelm *w)
     if (w->displayProc != NULL && w->context != NULL && tkwin != NULL
 	    && Tk_IsMapped(tkwin) && Tk_WindowId(tkwin) != None
 	    && Tk_Width(tkwin) > 0 && Tk_Height(tkwin) > 0) {
-	Pelm_MakeCurrent(w);
-	w->displayProc(w);
+	const char *refused = PelmBindWidget(w);
+	if (refused == NULL) {
+	    w->displayProc(w);
+	} else {
+	    PelmReportRefusal(w, refused, "MAKECURRENT");
+	}
     }
     Tcl_Release(w);
 }
@@ -384,29 +418,52 @@ Pelm_SetTimerFunc(Pelm *w, Pelm_Callback *proc)
     }
 }
 
-void
-Pelm_MakeCurrent(const Pelm *w)
+const char *
+PelmBindWidget(const Pelm *w)
 {
     if (w == NULL || w->context == NULL || w->tkwin == NULL
 	    || Tk_WindowId(w->tkwin) == None) {
 	PelmReleaseCurrent(w != NULL ? w->display : NULL);
-	return;
+	return NULL;
     }
-    PelmMakeCurrent(w->context, Tk_WindowId(w->tkwin));
+    return PelmMakeCurrent(w->context, Tk_WindowId(w->tkwin))
+	    ? NULL : PELM_MSG_MAKECURRENT;
+}
+
+const char *
+PelmSwapWidget(const Pelm *w)
+{
+    if (w->snapshotPending) {
+	return NULL;	/* the frame is about to be read from its buffer */
+    }
+    if (w->doubleFlag) {
+	if (w->context != NULL && w->tkwin != NULL && Tk_WindowId(w->tkwin) != None
+		&& !PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin))) {
+	    return PELM_MSG_SWAP;
+	}
+    } else if (PelmHaveCurrent()) {
+	glFlush();
+    }
+    return NULL;
+}
+
+void
+Pelm_MakeCurrent(const Pelm *w)
+{
+    const char *refused = PelmBindWidget(w);
+
+    if (refused != NULL) {
+	PelmReportRefusal(w, refused, "MAKECURRENT");
+    }
 }
 
 void
 Pelm_SwapBuffers(const Pelm *w)
 {
-    if (w->snapshotPending) {
-	return;		/* the frame is about to be read from its buffer */
-    }
-    if (w->doubleFlag) {
-	if (w->context != NULL && w->tkwin != NULL && Tk_WindowId(w->tkwin) != None) {
-	    PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin));
-	}
-    } else if (PelmHaveCurrent()) {
-	glFlush();
+    const char *refused = PelmSwapWidget(w);
+
+    if (refused != NULL) {
+	PelmReportRefusal(w, refused, "SWAP");
     }
 }
 

@@ -138,7 +138,7 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
 	Tk_MakeWindowExist(tkwin);
 	if (w->context == NULL) {
 	    Tcl_SetResult(interp, (char *) (w->contextError != NULL
-		    ? w->contextError : PELM_MSG_UNKNOWN), TCL_STATIC);
+		    ? w->contextError : PELM_MSG_UNKNOWN), TCL_VOLATILE);
 	    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "CONTEXT", NULL);
 	    Tcl_Release(w);
 	    return TCL_ERROR;
@@ -167,6 +167,43 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
     return TCL_OK;
 }
 
+/* X sizes are 16-bit: the server refuses a larger window, and Tk's
+ * geometry arithmetic stalls on sizes near the integer limit. */
+static const int MAX_WINDOW_SIZE = 65535;
+
+static int
+CheckSize(Tcl_Interp *interp, const char *what, int value)
+{
+    if (value <= MAX_WINDOW_SIZE) {
+	return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+	    "Pelm: a %s of %d pixels is more than a window can have (at most %d)",
+	    what, value, MAX_WINDOW_SIZE));
+    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "SIZE", NULL);
+    return TCL_ERROR;
+}
+
+/* The checks Tk's option types cannot make. */
+static int
+CheckValues(Tcl_Interp *interp, const Pelm *w)
+{
+    int major, minor;
+
+    if (CheckSize(interp, "width", w->width) != TCL_OK
+	    || CheckSize(interp, "height", w->height) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    if (w->glVersion != NULL && !PelmParseGlVersion(w->glVersion, &major, &minor)) {
+	Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+		"Pelm: bad OpenGL version \"%s\": should be empty or"
+		" major.minor, such as 3.3", w->glVersion));
+	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "GLVERSION", NULL);
+	return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
 int
 Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	int flags)
@@ -191,8 +228,9 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	objv[i] = Tcl_NewStringObj(argv[i], -1);
 	Tcl_IncrRefCount(objv[i]);
     }
+    Tk_SavedOptions saved;
     int code = Tk_SetOptions(interp, (char *) w, w->optionTable, argc,
-	    objv.data(), w->tkwin, NULL, NULL);
+	    objv.data(), w->tkwin, &saved, NULL);
     for (int i = 0; i < argc; i++) {
 	Tcl_DecrRefCount(objv[i]);
     }
@@ -200,6 +238,12 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	PelmTagOptionError(interp);
 	return TCL_ERROR;
     }
+    /* Values X or GL cannot take leave every option as it was. */
+    if (CheckValues(interp, w) != TCL_OK) {
+	Tk_RestoreSavedOptions(&saved);
+	return TCL_ERROR;
+    }
+    Tk_FreeSavedOptions(&saved);
 
     if (w->overlayFlag) {
 	Tcl_ResetResult(interp);
@@ -275,6 +319,7 @@ PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
     Pelm *w = static_cast<Pelm *>(clientData);
     PelmContext *context = NULL;
     const char *message = NULL;
+    int shared = 0;	/* the context is another widget's */
 
     if (w->dying || w->tkwin == NULL) {
 	return PelmPlainWindow(tkwin, parent);
@@ -290,6 +335,7 @@ PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
 	if (other != NULL && other->context != NULL && other->display == w->display) {
 	    context = other->context;
 	    PelmContextRetain(context);
+	    shared = 1;
 	}
     }
     if (context == NULL) {
@@ -331,7 +377,11 @@ PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
 		Pelm *other = PelmFindIdent(w->shareList);
 		share = other != NULL ? other->context : NULL;
 	    }
-	    context = PelmCreateContext(w->display, &format, share, &message);
+	    PelmContextWants wants = {0, 0, 0, 0};
+	    PelmParseGlVersion(w->glVersion, &wants.major, &wants.minor);
+	    wants.core = w->profile == PELM_PROFILE_CORE;
+	    wants.debug = w->debugFlag;
+	    context = PelmCreateContext(w->display, &format, share, &wants, &message);
 	}
     }
 
@@ -352,6 +402,10 @@ PelmCreateWindow(Tk_Window tkwin, Window parent, ClientData clientData)
     w->contextError = NULL;
     if (!w->rgbaFlag) {
 	SizeEpsMaps(w);
+    }
+    /* Bound and current: the debug callback goes into the new context. */
+    if (!shared && w->debugFlag) {
+	PelmContextDebugOutput(context, PelmDeliverDebug, w);
     }
     return window;
 }
@@ -393,6 +447,7 @@ PelmCmdDeletedProc(ClientData clientData)
 	if (tkwin != NULL) {
 	    PelmForgetWindow(w->display, Tk_WindowId(tkwin));
 	}
+	PelmContextForgetDebug(w->context, w);
 	PelmContextRelease(w->context);
 	w->context = NULL;
     }

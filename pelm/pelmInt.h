@@ -14,6 +14,9 @@
 
 #define PELM_MAX_FONTS 1000
 
+/* -profile values, in the order of the option's table. */
+enum { PELM_PROFILE_COMPATIBILITY, PELM_PROFILE_CORE };
+
 struct Pelm {
     Pelm *next;			/* Next (older) widget in the widget list. */
     PelmContext *context;	/* NULL until the window is made. */
@@ -62,6 +65,13 @@ struct Pelm {
     char *createScript;
     char *displayScript;
     char *reshapeScript;
+
+    /* The context asked for, and its debug output (options after the
+     * classic 36). */
+    char *glVersion;		/* -glversion: "" or "major.minor" */
+    int profile;		/* -profile: PELM_PROFILE_... */
+    int debugFlag;		/* -debugcontext */
+    char *debugScript;		/* -debugproc: NULL or "" for none */
 
     /* X11 back end and teardown bookkeeping. */
     Tk_OptionTable optionTable;
@@ -137,6 +147,15 @@ void PelmScriptDisplayProc(Pelm *widget);
 void PelmScriptReshapeProc(Pelm *widget);
 void PelmRenderIdle(ClientData clientData);
 void PelmTimerProc(ClientData clientData);
+/* Make current / swap; the message of a refused X call, or NULL. */
+const char *PelmBindWidget(const Pelm *widget);
+const char *PelmSwapWidget(const Pelm *widget);
+/* Reports a refused X call as a background error (no script waits). */
+void PelmReportRefusal(const Pelm *widget, const char *message, const char *detail);
+
+/* debugproc.cpp */
+int PelmParseGlVersion(const char *text, int *major, int *minor);
+void PelmDeliverDebug(ClientData clientData, const PelmDebugMessage *message);
 
 /* Makes the context current and calls the reshape callback, or without
  * one sets the viewport to the whole window. */

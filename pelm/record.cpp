@@ -19,6 +19,9 @@
 #define STRING_OPTION(name, dbName, dbClass, def, field) \
     {TK_OPTION_STRING, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, NULL, 0}
 
+/* In the order of PELM_PROFILE_... */
+static const char *const profileNames[] = {"compatibility", "core", NULL};
+
 /* The order is the order `configure` lists them in. A NULL default leaves
  * the field NULL until the option is given. */
 extern "C" const Tk_OptionSpec PelmOptionSpecs[] = {
@@ -63,6 +66,11 @@ extern "C" const Tk_OptionSpec PelmOptionSpecs[] = {
     STRING_OPTION("-createproc", "createproc", "Createproc", NULL, createScript),
     STRING_OPTION("-displayproc", "displayproc", "Displayproc", NULL, displayScript),
     STRING_OPTION("-reshapeproc", "reshapeproc", "Reshapeproc", NULL, reshapeScript),
+    STRING_OPTION("-glversion", "glVersion", "GlVersion", "", glVersion),
+    {TK_OPTION_STRING_TABLE, "-profile", "profile", "Profile", "compatibility", -1,
+	offsetof(Pelm, profile), 0, profileNames, 0},
+    BOOL_OPTION("-debugcontext", "debugContext", "DebugContext", "false", debugFlag),
+    STRING_OPTION("-debugproc", "debugproc", "Debugproc", NULL, debugScript),
     {TK_OPTION_END, NULL, NULL, NULL, NULL, -1, -1, 0, NULL, 0}
 };
 

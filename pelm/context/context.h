@@ -26,6 +26,8 @@ extern "C" {
 #define PELM_MSG_BAD_FORMAT	"Pelm: couldn't create context, bad pixel format"
 #define PELM_MSG_UNKNOWN	"Pelm: couldn't create context, unknown reason"
 #define PELM_MSG_DRAWABLE	"Pelm: couldn't set drawable"
+#define PELM_MSG_MAKECURRENT	"Pelm: couldn't make the context current"
+#define PELM_MSG_SWAP		"Pelm: couldn't swap buffers"
 
 /* A chosen pixel format: on X11 a GLX-capable visual of one screen. */
 typedef struct PelmFormat {
@@ -37,6 +39,24 @@ typedef struct PelmFormat {
 
 /* A rendering context, counted by the widgets that draw with it. */
 typedef struct PelmContext PelmContext;
+
+/* What a context is asked to be beyond its format. All zero asks for the
+ * context the driver gives by default, made the classic way. */
+typedef struct PelmContextWants {
+    int major, minor;		/* 0.0: whatever the driver gives */
+    int core;			/* core profile instead of compatibility */
+    int debug;			/* a debug context */
+} PelmContextWants;
+
+/* One message of a debug context, as glDebugMessageCallback reports it. */
+typedef struct PelmDebugMessage {
+    unsigned source, type, id, severity;
+    const char *text;
+} PelmDebugMessage;
+
+/* Called on the thread that made the context, never inside a GL call. */
+typedef void (PelmDebugDeliver)(ClientData clientData,
+	const PelmDebugMessage *message);
 
 /* Chooses a format for a neutral request list (request.h). With
  * sampleBuffers above 0 it asks for that many multisample buffers and
@@ -54,9 +74,22 @@ int PelmDescribeFormat(Display *display, int screen, int handle,
 	const char **message);
 
 /* Creates a context for format, sharing display lists with share (may be
- * NULL); its count of users is 1. Returns NULL with *message set. */
+ * NULL); its count of users is 1. With wants set (not all zero) it asks
+ * GLX_ARB_create_context for that version, profile and flags. Returns NULL
+ * with *message set; a refused version or profile gives a message naming
+ * it, valid until the next such failure. */
 PelmContext *PelmCreateContext(Display *display, const PelmFormat *format,
-	PelmContext *share, const char **message);
+	PelmContext *share, const PelmContextWants *wants,
+	const char **message);
+
+/* Makes the messages of the context's debug output reach deliver: the
+ * context must be current. Each message is queued when GL reports it
+ * and handed to deliver once the running Tcl command has returned (or
+ * from the event loop). 1 when the driver has debug output. */
+int PelmContextDebugOutput(PelmContext *context, PelmDebugDeliver *deliver,
+	ClientData clientData);
+/* Drops deliver if it is the one set: no message reaches it afterwards. */
+void PelmContextForgetDebug(PelmContext *context, ClientData clientData);
 
 /* The format a context was made for: windows drawn by it must use it. */
 const PelmFormat *PelmContextFormat(const PelmContext *context);
@@ -81,7 +114,8 @@ Window PelmPlainWindow(Tk_Window tkwin, Window parent);
 
 void PelmFreeColormap(Display *display, Colormap colormap);
 
-/* Makes the context current on window; 1 on success. */
+/* Makes the context current on window; 1 on success, 0 when GLX or the
+ * server refused (the X error is caught). */
 int PelmMakeCurrent(PelmContext *context, Window window);
 /* Releases whatever context is current on display. */
 void PelmReleaseCurrent(Display *display);
@@ -93,14 +127,18 @@ void PelmForgetWindow(Display *display, Window window);
  * swap-control extension and accepted the value, else 0. */
 int PelmSetSwapInterval(PelmContext *context, Window window, int interval);
 
-void PelmSwapBuffers(PelmContext *context, Window window);
+/* Swaps window's buffers. When the server refuses (Mesa drops the buffers
+ * of a window a shared context has left), the context is bound to window
+ * for the swap, then whatever was current before is current again.
+ * 1 on success, 0 when the swap was refused. */
+int PelmSwapBuffers(PelmContext *context, Window window);
 
 /* 1 when some context is current in this thread. */
 int PelmHaveCurrent(void);
 
 /* Fills display lists listBase + first ... with the glyphs of the X font
  * called name, in the current context. 1 on success, 0 when the font does
- * not exist. */
+ * not exist or the server refused its glyphs. */
 int PelmUseXFont(Display *display, const char *name, int first, int count,
 	int listBase);
 

@@ -7,6 +7,7 @@
  *	handler (which ends the process).
  */
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include "context.h"
+#include "debug_output.h"
 #include "request.h"
 
 struct PelmContext {
@@ -22,6 +24,7 @@ struct PelmContext {
     GLXContext glx;
     PelmFormat format;
     int users;
+    PelmDebugSink *debug;	/* a debug context's message queue, or NULL */
 };
 
 namespace {
@@ -133,6 +136,190 @@ ChooseVisual(Display *display, int screen, int *attribs, int wantRgba)
     return info;
 }
 
+
+/* The record of a new context; on failure the context is destroyed. */
+PelmContext *
+WrapContext(Display *display, GLXContext glx, const PelmFormat *format,
+	const char **message)
+{
+    PelmContext *context = static_cast<PelmContext *>(calloc(1, sizeof(PelmContext)));
+    if (context == NULL) {
+	glXDestroyContext(display, glx);
+	*message = PELM_MSG_UNKNOWN;
+	return NULL;
+    }
+    context->display = display;
+    context->glx = glx;
+    context->format = *format;
+    context->users = 1;
+    return context;
+}
+
+int
+WantsAttributes(const PelmContextWants *wants)
+{
+    return wants != NULL && (wants->major > 0 || wants->core || wants->debug);
+}
+
+/* Whether the screen's GLX extension string names the extension. */
+int
+HaveGlxExtension(Display *display, int screen, const char *name)
+{
+    const char *all = glXQueryExtensionsString(display, screen);
+    size_t n = strlen(name);
+
+    for (const char *at = all; at != NULL && (at = strstr(at, name)) != NULL; at += n) {
+	if ((at == all || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) {
+	    return 1;
+	}
+    }
+    return 0;
+}
+
+/* The frame-buffer configuration of a visual, or NULL. */
+GLXFBConfig
+FindConfig(Display *display, int screen, VisualID visualId)
+{
+    int count = 0;
+    GLXFBConfig *configs = glXGetFBConfigs(display, screen, &count);
+    GLXFBConfig found = NULL;
+
+    for (int i = 0; configs != NULL && i < count && found == NULL; i++) {
+	int id = 0;
+	if (glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id) == Success
+		&& (VisualID) id == visualId) {
+	    found = configs[i];
+	}
+    }
+    if (configs != NULL) {
+	XFree(configs);
+    }
+    return found;
+}
+
+/* The message naming the context that could not be made. */
+const char *
+VersionMessage(const PelmContextWants *wants)
+{
+    static char text[96];
+    char version[32] = "";
+
+    if (wants->major > 0) {
+	snprintf(version, sizeof(version), "%d.%d ", wants->major, wants->minor);
+    }
+    snprintf(text, sizeof(text), "Pelm: couldn't create an OpenGL %s%s profile context",
+	    version, wants->core ? "core" : "compatibility");
+    return text;
+}
+
+typedef GLXContext (*CreateContextAttribsFunc)(Display *, GLXFBConfig,
+	GLXContext, Bool, const int *);
+
+/*
+ * A context of a given version, profile or flags (GLX_ARB_create_context).
+ * A core profile without a version asks for 3.2, the first one that has
+ * profiles: drivers answer with the newest they can give.
+ */
+PelmContext *
+CreateWithAttributes(Display *display, const PelmFormat *format,
+	PelmContext *share, const PelmContextWants *wants, int errorBase,
+	const char **message)
+{
+    int major = wants->major, minor = wants->minor;
+
+    *message = VersionMessage(wants);
+    if (wants->core && major == 0) {
+	major = 3;
+	minor = 2;
+    }
+    int needProfile = major > 3 || (major == 3 && minor >= 2);
+    if (!HaveGlxExtension(display, format->screen, "GLX_ARB_create_context")
+	    || (needProfile && !HaveGlxExtension(display, format->screen,
+		    "GLX_ARB_create_context_profile"))) {
+	return NULL;
+    }
+    CreateContextAttribsFunc create = (CreateContextAttribsFunc)
+	    glXGetProcAddressARB((const GLubyte *) "glXCreateContextAttribsARB");
+    GLXFBConfig config = FindConfig(display, format->screen, format->visualId);
+    if (create == NULL || config == NULL) {
+	return NULL;
+    }
+
+    int attribs[12], n = 0;
+    if (major > 0) {
+	attribs[n++] = GLX_CONTEXT_MAJOR_VERSION_ARB;
+	attribs[n++] = major;
+	attribs[n++] = GLX_CONTEXT_MINOR_VERSION_ARB;
+	attribs[n++] = minor;
+    }
+    if (needProfile) {
+	attribs[n++] = GLX_CONTEXT_PROFILE_MASK_ARB;
+	attribs[n++] = wants->core ? GLX_CONTEXT_CORE_PROFILE_BIT_ARB
+		: GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB;
+    }
+    if (wants->debug) {
+	attribs[n++] = GLX_CONTEXT_FLAGS_ARB;
+	attribs[n++] = GLX_CONTEXT_DEBUG_BIT_ARB;
+    }
+    attribs[n] = None;
+
+    XErrorTrap trap(display);
+    GLXContext glx = create(display, config, share != NULL ? share->glx : NULL,
+	    True, attribs);
+    int code = trap.Finish();
+    if (glx == NULL || code != 0) {
+	if (glx != NULL) {
+	    glXDestroyContext(display, glx);
+	}
+	if (share != NULL && code == errorBase + GLX_ERROR_BAD_CONTEXT) {
+	    *message = PELM_MSG_BAD_SHARE;
+	}
+	return NULL;
+    }
+    return WrapContext(display, glx, format, message);
+}
+
+/* What is current in this thread, to be made current again. */
+struct CurrentBinding {
+    Display *display;
+    GLXDrawable draw, read;
+    GLXContext glx;
+};
+
+CurrentBinding
+SaveCurrent(void)
+{
+    CurrentBinding b;
+    b.glx = glXGetCurrentContext();
+    b.display = glXGetCurrentDisplay();
+    b.draw = glXGetCurrentDrawable();
+    b.read = glXGetCurrentReadDrawable();
+    return b;
+}
+
+/* Binds context to window under a trap; 1 on success. */
+int
+BindCurrent(Display *display, GLXDrawable window, GLXContext glx)
+{
+    XErrorTrap trap(display);
+    int ok = glXMakeCurrent(display, window, glx);
+    return trap.Finish() == 0 && ok;
+}
+
+void
+RestoreCurrent(const CurrentBinding &b, Display *fallback)
+{
+    if (b.glx == NULL) {
+	BindCurrent(fallback, None, NULL);
+	return;
+    }
+    XErrorTrap trap(b.display);
+    glXMakeContextCurrent(b.display, b.draw, b.read, b.glx);
+    if (trap.Finish() != 0) {
+	/* The old window is gone: leave nothing bound to it. */
+	BindCurrent(b.display, None, NULL);
+    }
+}
 } // namespace
 
 extern "C" {
@@ -221,7 +408,8 @@ PelmDescribeFormat(Display *display, int screen, int handle,
 
 PelmContext *
 PelmCreateContext(Display *display, const PelmFormat *format,
-	PelmContext *share, const char **message)
+	PelmContext *share, const PelmContextWants *wants,
+	const char **message)
 {
     int errorBase = 0;
 
@@ -239,6 +427,11 @@ PelmCreateContext(Display *display, const PelmFormat *format,
 	XFree(info);
 	*message = PELM_MSG_MATCH;
 	return NULL;
+    }
+    if (WantsAttributes(wants)) {
+	XFree(info);
+	return CreateWithAttributes(display, format, share, wants, errorBase,
+		message);
     }
     XErrorTrap trap(display);
     GLXContext glx = glXCreateContext(display, info,
@@ -260,17 +453,7 @@ PelmCreateContext(Display *display, const PelmFormat *format,
 	}
 	return NULL;
     }
-    PelmContext *context = static_cast<PelmContext *>(calloc(1, sizeof(PelmContext)));
-    if (context == NULL) {
-	glXDestroyContext(display, glx);
-	*message = PELM_MSG_UNKNOWN;
-	return NULL;
-    }
-    context->display = display;
-    context->glx = glx;
-    context->format = *format;
-    context->users = 1;
-    return context;
+    return WrapContext(display, glx, format, message);
 }
 
 const PelmFormat *
@@ -292,10 +475,41 @@ PelmContextRelease(PelmContext *context)
 	return;
     }
     if (glXGetCurrentContext() == context->glx) {
-	glXMakeCurrent(context->display, None, NULL);
+	BindCurrent(context->display, None, NULL);
     }
+    XErrorTrap trap(context->display);
     glXDestroyContext(context->display, context->glx);
+    trap.Finish();
+    if (context->debug != NULL) {
+	PelmDebugSinkFree(context->debug);
+    }
     free(context);
+}
+
+int
+PelmContextDebugOutput(PelmContext *context, PelmDebugDeliver *deliver,
+	ClientData clientData)
+{
+    if (context->debug == NULL) {
+	PelmDebugSink *sink = PelmDebugSinkNew();
+	if (sink == NULL || !PelmDebugSinkInstall(sink)) {
+	    if (sink != NULL) {
+		PelmDebugSinkFree(sink);
+	    }
+	    return 0;
+	}
+	context->debug = sink;
+    }
+    PelmDebugSinkSetTarget(context->debug, deliver, clientData);
+    return 1;
+}
+
+void
+PelmContextForgetDebug(PelmContext *context, ClientData clientData)
+{
+    if (context->debug != NULL) {
+	PelmDebugSinkForget(context->debug, clientData);
+    }
 }
 
 Window
@@ -317,8 +531,14 @@ PelmBindWindow(PelmContext *context, Tk_Window tkwin, Window parent,
     if (format->visual == DefaultVisual(display, format->screen)) {
 	cmap = DefaultColormap(display, format->screen);
     } else {
+	XErrorTrap cmapTrap(display);
 	owned = cmap = XCreateColormap(display, RootWindow(display, format->screen),
 		format->visual, AllocNone);
+	if (cmapTrap.Finish() != 0) {
+	    /* The id is allocated even when the server refused it. */
+	    *message = PELM_MSG_DRAWABLE;
+	    return None;
+	}
     }
     Tk_SetWindowVisual(tkwin, format->visual, format->depth, cmap);
 
@@ -333,15 +553,16 @@ PelmBindWindow(PelmContext *context, Tk_Window tkwin, Window parent,
     }
     if (code != 0 || !current) {
 	if (current) {
-	    glXMakeCurrent(display, None, NULL);
+	    BindCurrent(display, None, NULL);
 	}
+	XErrorTrap destroyTrap(display);
 	if (window != None) {
-	    XErrorTrap destroyTrap(display);
 	    XDestroyWindow(display, window);
 	}
 	if (owned != None) {
 	    XFreeColormap(display, owned);
 	}
+	destroyTrap.Finish();
 	Tk_SetWindowVisual(tkwin, oldVisual, oldDepth, oldColormap);
 	*message = PELM_MSG_DRAWABLE;
 	return None;
@@ -360,6 +581,7 @@ void
 PelmFreeColormap(Display *display, Colormap colormap)
 {
     if (colormap != None) {
+	XErrorTrap trap(display);
 	XFreeColormap(display, colormap);
     }
 }
@@ -372,7 +594,7 @@ PelmMakeCurrent(PelmContext *context, Window window)
 	    && glXGetCurrentDrawable() == window) {
 	return 1;
     }
-    return glXMakeCurrent(context->display, window, context->glx);
+    return BindCurrent(context->display, window, context->glx);
 }
 
 void
@@ -380,7 +602,7 @@ PelmReleaseCurrent(Display *display)
 {
     if (glXGetCurrentContext() != NULL) {
 	Display *current = glXGetCurrentDisplay();
-	glXMakeCurrent(current != NULL ? current : display, None, NULL);
+	BindCurrent(current != NULL ? current : display, None, NULL);
     }
 }
 
@@ -389,7 +611,7 @@ PelmForgetWindow(Display *display, Window window)
 {
     if (window != None && glXGetCurrentContext() != NULL
 	    && glXGetCurrentDrawable() == window) {
-	glXMakeCurrent(display, None, NULL);
+	BindCurrent(display, None, NULL);
     }
 }
 
@@ -424,10 +646,28 @@ PelmSetSwapInterval(PelmContext *context, Window window, int interval)
     return 0;
 }
 
-void
+int
 PelmSwapBuffers(PelmContext *context, Window window)
 {
-    glXSwapBuffers(context->display, window);
+    Display *display = context->display;
+
+    XErrorTrap trap(display);
+    glXSwapBuffers(display, window);
+    if (trap.Finish() == 0) {
+	return 1;
+    }
+    /* Refused: the context is bound elsewhere (a context shared through
+     * -sharecontext), so Mesa has let go of this window's buffers. Swap
+     * with it bound here, then bind back what was current. */
+    CurrentBinding before = SaveCurrent();
+    int ok = BindCurrent(display, window, context->glx);
+    if (ok) {
+	XErrorTrap retry(display);
+	glXSwapBuffers(display, window);
+	ok = retry.Finish() == 0;
+    }
+    RestoreCurrent(before, display);
+    return ok;
 }
 
 int
@@ -440,14 +680,14 @@ int
 PelmUseXFont(Display *display, const char *name, int first, int count,
 	int listBase)
 {
+    XErrorTrap trap(display);
     XFontStruct *font = XLoadQueryFont(display, name);
 
-    if (font == NULL) {
-	return 0;
+    if (font != NULL) {
+	glXUseXFont(font->fid, first, count, listBase);
+	XFreeFont(display, font);
     }
-    glXUseXFont(font->fid, first, count, listBase);
-    XFreeFont(display, font);
-    return 1;
+    return trap.Finish() == 0 && font != NULL;
 }
 
 } // extern "C"
