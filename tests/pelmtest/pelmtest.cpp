@@ -574,17 +574,30 @@ Channel(unsigned long pixel, unsigned long mask)
     return (unsigned char) ((pixel & mask) * 255 / mask);
 }
 
+/* The one argument, a path whose window exists on the server; NULL with
+ * the error set. */
+Tk_Window
+XWindowArg(Tcl_Interp *interp, int argc, const char *argv[])
+{
+    if (argc != 2) {
+	WrongArgs(interp, argv[0], "path");
+	return NULL;
+    }
+    Tk_Window tkwin = Tk_NameToWindow(interp, argv[1], Tk_MainWindow(interp));
+    if (tkwin == NULL || Tk_WindowId(tkwin) == None) {
+	Tcl_AppendResult(interp, "no window for \"", argv[1], "\"", NULL);
+	return NULL;
+    }
+    return tkwin;
+}
+
 /* pelmtest::windowPixels path: what the X server shows in the widget's
  * window, as RGB bytes bottom row first (the order GL reads in). */
 int
 WindowPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
 {
-    if (argc != 2) {
-	return WrongArgs(interp, argv[0], "path");
-    }
-    Tk_Window tkwin = Tk_NameToWindow(interp, argv[1], Tk_MainWindow(interp));
-    if (tkwin == NULL || Tk_WindowId(tkwin) == None) {
-	Tcl_AppendResult(interp, "no window for \"", argv[1], "\"", NULL);
+    Tk_Window tkwin = XWindowArg(interp, argc, argv);
+    if (tkwin == NULL) {
 	return TCL_ERROR;
     }
     int width = Tk_Width(tkwin), height = Tk_Height(tkwin);
@@ -608,6 +621,20 @@ WindowPixelsCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
     XDestroyImage(image);
     Tcl_SetObjResult(interp, Tcl_NewByteArrayObj(pixels.data(),
 	    (int) (pixels.size() - 1)));
+    return TCL_OK;
+}
+
+/* pelmtest::destroyXWindow path: destroys the widget's X window behind
+ * Tk's back, so that the server refuses what GLX asks of that window. */
+int
+DestroyXWindowCmd(ClientData, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    Tk_Window tkwin = XWindowArg(interp, argc, argv);
+    if (tkwin == NULL) {
+	return TCL_ERROR;
+    }
+    XDestroyWindow(Tk_Display(tkwin), Tk_WindowId(tkwin));
+    XSync(Tk_Display(tkwin), False);
     return TCL_OK;
 }
 
@@ -771,6 +798,7 @@ Pelmtest_Init(Tcl_Interp *interp)
 	{"stereoFrustum", StereoFrustumCmd}, {"readPixels", ReadPixelsCmd},
 	{"packState", PackStateCmd}, {"samples", SamplesCmd},
 	{"dumpEps", DumpEpsCmd}, {"windowPixels", WindowPixelsCmd}, {"stderrOf", StderrOfCmd},
+	{"destroyXWindow", DestroyXWindowCmd},
 	{"heap", HeapCmd}, {"xresources", XResourcesCmd},
     };
     static int tagsReady = 0;
