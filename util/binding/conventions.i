@@ -400,7 +400,9 @@ RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
 SWIGRUNTIME int
 RuvexGetDouble(Tcl_Obj *obj, double *value)
 {
-    if (ruvexDoubleType && obj->typePtr == ruvexDoubleType) {
+    /* Not a Number is refused as Tcl refuses it, whatever the value holds. */
+    if (ruvexDoubleType && obj->typePtr == ruvexDoubleType
+            && obj->internalRep.doubleValue == obj->internalRep.doubleValue) {
         *value = obj->internalRep.doubleValue;
         return TCL_OK;
     }

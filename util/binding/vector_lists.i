@@ -142,7 +142,7 @@ RuvexFillVector(RuvexStorage storage, Tcl_Obj **elements, int count, void *vecto
         }
         if (info->real && ruvexDoubleType && e->typePtr == ruvexDoubleType) {
             double d = e->internalRep.doubleValue;
-            if (storage == RUVEX_STORE_DOUBLE) {
+            if (storage == RUVEX_STORE_DOUBLE && d == d) {
                 ((double *) vector)[i] = d;
                 continue;
             }
