@@ -1,15 +1,18 @@
 /*
  * entry.cpp --
  *
- *	The ruvexgl package entry.  It needs Tcl alone: the generated init
+ *	The ruvexgl package entry.  It needs Tcl alone: the SWIG init
  *	registers the type registry (joining ruvexutil's when that is
- *	loaded), the commands and the enumerant variables.
+ *	loaded), the commands and enumerant variables of GL/gl.h and
+ *	GL/glu.h; then come those the OpenGL registry adds.
  *
  *	There is no safe entry: the commands read and write memory at any
  *	address a script names, which a safe interpreter must not reach.
  */
 
 #include <tcl.h>
+
+#include "commands.h"
 
 extern "C" {
 int RuvexglRegister(Tcl_Interp *interp);
@@ -30,5 +33,8 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (Tcl_PkgProvide(interp, "ruvexgl", RUVEX_VERSION) != TCL_OK) {
         return TCL_ERROR;
     }
-    return RuvexglRegister(interp);
+    if (RuvexglRegister(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return RgRegisterAll(interp);
 }

@@ -46,6 +46,54 @@
     Tcl_SetObjResult(interp, Tcl_NewStringObj($1 ? (const char *) $1 : "", -1));
 }
 
+/*
+ * The registry commands (gl/commands.h) convert pointers through this
+ * module's registry.  Their tags, in the order of enum RgTag; each is
+ * registered here so that pointer strings of that tag are known.
+ */
+%types(long long *, unsigned long long *, struct __GLsync *, GLDEBUGPROC *, GLDEBUGPROCAMD *,
+       struct _cl_context *, struct _cl_event *);
+
+%wrapper %{
+static swig_type_info *
+RuvexglTagType(int tag)
+{
+    switch (tag) {
+    case 1: return SWIGTYPE_p_float;
+    case 2: return SWIGTYPE_p_double;
+    case 3: return SWIGTYPE_p_int;
+    case 4: return SWIGTYPE_p_unsigned_int;
+    case 5: return SWIGTYPE_p_short;
+    case 6: return SWIGTYPE_p_unsigned_short;
+    case 7: return SWIGTYPE_p_signed_char;
+    case 8: return SWIGTYPE_p_unsigned_char;
+    case 9: return SWIGTYPE_p_char;
+    case 10: return SWIGTYPE_p_long_long;
+    case 11: return SWIGTYPE_p_unsigned_long_long;
+    case 12: return SWIGTYPE_p_p_void;
+    case 13: return SWIGTYPE_p___GLsync;
+    case 14: return SWIGTYPE_p_GLDEBUGPROC;
+    case 15: return SWIGTYPE_p_GLDEBUGPROCAMD;
+    case 16: return SWIGTYPE_p__cl_context;
+    case 17: return SWIGTYPE_p__cl_event;
+    default: return 0;
+    }
+}
+
+/* 0 for a pointer of the tag (or "NULL"), nonzero otherwise. */
+int
+RuvexglConvertPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, int tag)
+{
+    return SWIG_IsOK(SWIG_ConvertPtr(obj, ptr, RuvexglTagType(tag), 0)) ? 0 : 1;
+}
+
+Tcl_Obj *
+RuvexglNewPointer(void *ptr, int tag)
+{
+    return SWIG_NewPointerObj(ptr, tag ? RuvexglTagType(tag) : SWIGTYPE_p_void, 0);
+}
+%}
+
 %include "ignored.i"
 
 /* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */

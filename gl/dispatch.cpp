@@ -1,0 +1,253 @@
+/*
+ * dispatch.cpp --
+ *
+ *	Entry points of the registry commands: which functions the current
+ *	OpenGL context offers, and their addresses.
+ *
+ *	glXGetProcAddressARB answers for any name, offered or not, so whether
+ *	a function is there is decided from the context's version and its
+ *	extension list, read once per context.  A context is known by its
+ *	handle; its version text is read again whenever the current context
+ *	or drawable changes, because a handle freed by glXDestroyContext can
+ *	come back for the next context made (a context of the same version
+ *	text from the same driver offers the same extensions).  Only the
+ *	first look at a context of 3.0 or later shows in a call trace, as
+ *	glGetIntegerv(GL_NUM_EXTENSIONS); the strings are read untraced.
+ *	The records of the contexts seen are process-wide and live until the
+ *	process ends (a handle says nothing about when its context dies).
+ */
+
+#include <GL/glx.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+#ifndef GL_NUM_EXTENSIONS
+#define GL_NUM_EXTENSIONS 0x821D
+#endif
+
+namespace {
+
+struct RgContext {
+    GLXContext handle;
+    int version;		/* major * 10 + minor */
+    std::string versionText;
+    int extensionTotal;	/* as the context reports them */
+    std::vector<unsigned char> hasExtension;	/* by rgExtensionNames index */
+    std::vector<void *> entries;	/* by function index; null until resolved */
+};
+
+std::vector<RgContext *> rgContexts;
+RgContext *rgLast;
+GLXContext rgLastHandle;
+GLXDrawable rgLastDrawable;
+
+typedef const GLubyte *(*GetStringiProc)(GLenum, GLuint);
+
+int
+ExtensionIndex(const char *name, size_t length)
+{
+    int lo = 0, hi = rgExtensionCount - 1;
+
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        const char *candidate = rgExtensionNames[mid];
+        int order = strncmp(candidate, name, length);
+
+        if (order == 0 && candidate[length] != 0) {
+            order = 1;
+        }
+        if (order == 0) {
+            return mid;
+        }
+        if (order < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return -1;
+}
+
+/* The version as major * 10 + minor from "4.5 (Compatibility Profile) Mesa ...". */
+int
+ParseVersion(const char *text)
+{
+    int major = 0, minor = 0;
+
+    if (!text) {
+        return 0;
+    }
+    while (*text >= '0' && *text <= '9') {
+        major = major * 10 + (*text++ - '0');
+    }
+    if (*text == '.') {
+        text++;
+        while (*text >= '0' && *text <= '9') {
+            minor = minor * 10 + (*text++ - '0');
+        }
+    }
+    return major * 10 + (minor > 9 ? 9 : minor);
+}
+
+/* GL_NUM_EXTENSIONS where it exists (3.0 on); the old string otherwise. */
+int
+ExtensionTotal(int version)
+{
+    GLint total = 0;
+
+    if (version >= 30) {
+        glGetIntegerv(GL_NUM_EXTENSIONS, &total);
+        return total;
+    }
+    const char *all = (const char *) glGetString(GL_EXTENSIONS);
+    for (const char *c = all; c && *c; ) {
+        while (*c == ' ') c++;
+        if (!*c) break;
+        total++;
+        while (*c && *c != ' ') c++;
+    }
+    return total;
+}
+
+void
+ReadExtensions(RgContext *context)
+{
+    context->hasExtension.assign(rgExtensionCount, 0);
+    if (context->version >= 30) {
+        GetStringiProc getStringi = (GetStringiProc)
+            glXGetProcAddressARB((const GLubyte *) "glGetStringi");
+        for (int i = 0; getStringi && i < context->extensionTotal; i++) {
+            const char *name = (const char *) getStringi(GL_EXTENSIONS, (GLuint) i);
+            int index = name ? ExtensionIndex(name, strlen(name)) : -1;
+            if (index >= 0) {
+                context->hasExtension[index] = 1;
+            }
+        }
+        return;
+    }
+    const char *all = (const char *) glGetString(GL_EXTENSIONS);
+    for (const char *c = all; c && *c; ) {
+        while (*c == ' ') c++;
+        const char *start = c;
+        while (*c && *c != ' ') c++;
+        if (c > start) {
+            int index = ExtensionIndex(start, (size_t) (c - start));
+            if (index >= 0) {
+                context->hasExtension[index] = 1;
+            }
+        }
+    }
+}
+
+/* (Re)reads what the current context offers into its record. */
+void
+ReadContext(RgContext *context)
+{
+    const char *text = (const char *) glGetString(GL_VERSION);
+
+    context->versionText = text ? text : "";
+    context->version = ParseVersion(text);
+    context->extensionTotal = ExtensionTotal(context->version);
+    ReadExtensions(context);
+    context->entries.assign(rgFunctionCount, nullptr);
+}
+
+RgContext *
+FindContext(GLXContext handle)
+{
+    RgContext *context = nullptr;
+
+    for (RgContext *known : rgContexts) {
+        if (known->handle == handle) {
+            context = known;
+            break;
+        }
+    }
+    if (!context) {
+        context = new RgContext();
+        context->handle = handle;
+        rgContexts.push_back(context);
+        ReadContext(context);
+        return context;
+    }
+    const char *text = (const char *) glGetString(GL_VERSION);
+    if (context->versionText != (text ? text : "")) {
+        ReadContext(context);
+    }
+    return context;
+}
+
+int
+Unavailable(Tcl_Interp *interp, int index)
+{
+    const RgFunctionInfo &info = rgFunctions[index];
+    std::string needs;
+    int parts = (info.version ? 1 : 0) + info.extensionCount;
+    int part = 0;
+
+    auto add = [&](const std::string &what) {
+        if (part > 0) {
+            needs += part == parts - 1 ? " or " : ", ";
+        }
+        needs += what;
+        part++;
+    };
+    if (info.version) {
+        add("OpenGL " + std::to_string(info.version / 10) + "." + std::to_string(info.version % 10));
+    }
+    for (int i = 0; i < info.extensionCount; i++) {
+        add(rgExtensionNames[rgFunctionExtensions[info.firstExtension + i]]);
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "%s: not available in the current OpenGL context (needs %s)", info.name, needs.c_str()));
+    Tcl_SetErrorCode(interp, "RUVEX", "GL", "UNAVAILABLE", info.name, (char *) NULL);
+    return TCL_ERROR;
+}
+
+void *
+Resolve(Tcl_Interp *interp, RgContext *context, int index)
+{
+    const RgFunctionInfo &info = rgFunctions[index];
+    bool offered = info.version != 0 && context->version >= info.version;
+
+    for (int i = 0; !offered && i < info.extensionCount; i++) {
+        offered = context->hasExtension[rgFunctionExtensions[info.firstExtension + i]] != 0;
+    }
+    void *entry = offered
+        ? (void *) glXGetProcAddressARB((const GLubyte *) info.name) : nullptr;
+    if (!entry) {
+        Unavailable(interp, index);
+        return nullptr;
+    }
+    context->entries[index] = entry;
+    return entry;
+}
+
+} /* namespace */
+
+void *
+RgEntryPoint(Tcl_Interp *interp, int index)
+{
+    GLXContext handle = glXGetCurrentContext();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+
+    if (handle != rgLastHandle || drawable != rgLastDrawable || !rgLast) {
+        rgLast = handle ? FindContext(handle) : nullptr;
+        rgLastHandle = handle;
+        rgLastDrawable = drawable;
+    }
+    if (!rgLast) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: no current OpenGL context",
+                                               rgFunctions[index].name));
+        Tcl_SetErrorCode(interp, "RUVEX", "GL", "NOCONTEXT", rgFunctions[index].name,
+                         (char *) NULL);
+        return nullptr;
+    }
+    void *entry = rgLast->entries[index];
+    return entry ? entry : Resolve(interp, rgLast, index);
+}

@@ -1,0 +1,582 @@
+#!/usr/bin/python3
+"""Generate the ruvexgl commands of the OpenGL registry (gl.xml).
+
+Every command and enumerant that the registry lists for the `gl` API, in
+the core versions and in the extensions, that GL/gl.h does not already
+declare (those the SWIG module wraps, linked directly), becomes a Tcl
+command or global variable.  The commands call their entry point through
+RgEntryPoint (gl/dispatch.cpp), which decides from the current context's
+version and extensions whether the function is there.
+
+    glregistry.py gl.xml gl.h ignored.i outdir files
+
+writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp and
+outdir/glregistry_<n>.cpp for n below `files`.
+
+Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
+
+  - 'const GLchar *' is a Tcl string; 'const GLchar *const *' a Tcl list
+    of strings.  A length or count argument the registry ties to such an
+    argument must not exceed it.
+  - String outputs: for every command with one 'GLchar *' output whose
+    size is given by a 'bufSize' argument, a command named "ruvex" plus the
+    name without "gl" (ruvexGetShaderInfoLog, ruvexGetActiveUniform) takes
+    the same arguments without the size, the length output and the text,
+    and returns the text.  Other outputs stay arguments.
+  - "NULL" is refused (ValueError) for a pointer argument unless GL
+    defines it there; see null_policy() for the rules and the table.
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+# --- types -------------------------------------------------------------------
+
+# Scalar conversions: kind, and for integers the range.
+SCALARS = {
+    'GLenum': 'u32', 'GLbitfield': 'u32', 'GLuint': 'u32', 'GLhandleARB': 'u32',
+    'GLint': 'i32', 'GLsizei': 'i32', 'GLfixed': 'i32', 'GLclampx': 'i32',
+    'GLboolean': 'u8', 'GLubyte': 'u8', 'GLbyte': 'i8',
+    'GLshort': 'i16', 'GLushort': 'u16', 'GLhalf': 'u16', 'GLhalfARB': 'u16',
+    'GLhalfNV': 'u16',
+    'GLfloat': 'f32', 'GLclampf': 'f32', 'GLdouble': 'f64', 'GLclampd': 'f64',
+    'GLint64': 'i64', 'GLint64EXT': 'i64', 'GLintptr': 'i64', 'GLintptrARB': 'i64',
+    'GLsizeiptr': 'i64', 'GLsizeiptrARB': 'i64', 'GLvdpauSurfaceNV': 'i64',
+    'GLuint64': 'u64', 'GLuint64EXT': 'u64',
+}
+
+# Scalar types that are pointers themselves: their tag, and whether NULL passes.
+HANDLES = {
+    'GLsync': ('RG_TAG_SYNC', True),
+    'GLDEBUGPROC': ('RG_TAG_DEBUGPROC', True),
+    'GLDEBUGPROCARB': ('RG_TAG_DEBUGPROC', True),
+    'GLDEBUGPROCKHR': ('RG_TAG_DEBUGPROC', True),
+    'GLDEBUGPROCAMD': ('RG_TAG_DEBUGPROCAMD', True),
+    'GLeglImageOES': ('RG_TAG_ANY', False),
+    'GLeglClientBufferEXT': ('RG_TAG_ANY', False),
+    'GLVULKANPROCNV': ('RG_TAG_ANY', False),
+}
+
+# The tag of a pointer to each element type, as typed vectors carry them.
+ELEMENT_TAGS = {
+    'GLfloat': 'RG_TAG_FLOAT', 'GLclampf': 'RG_TAG_FLOAT',
+    'GLdouble': 'RG_TAG_DOUBLE', 'GLclampd': 'RG_TAG_DOUBLE',
+    'GLint': 'RG_TAG_INT', 'GLsizei': 'RG_TAG_INT', 'GLfixed': 'RG_TAG_INT',
+    'GLclampx': 'RG_TAG_INT',
+    'GLuint': 'RG_TAG_UINT', 'GLenum': 'RG_TAG_UINT', 'GLbitfield': 'RG_TAG_UINT',
+    'GLhandleARB': 'RG_TAG_UINT',
+    'GLshort': 'RG_TAG_SHORT', 'GLushort': 'RG_TAG_USHORT', 'GLhalf': 'RG_TAG_USHORT',
+    'GLhalfARB': 'RG_TAG_USHORT', 'GLhalfNV': 'RG_TAG_USHORT',
+    'GLbyte': 'RG_TAG_SCHAR', 'GLubyte': 'RG_TAG_UCHAR', 'GLboolean': 'RG_TAG_UCHAR',
+    'GLchar': 'RG_TAG_CHAR', 'GLcharARB': 'RG_TAG_CHAR',
+    'GLint64': 'RG_TAG_INT64', 'GLint64EXT': 'RG_TAG_INT64', 'GLintptr': 'RG_TAG_INT64',
+    'GLintptrARB': 'RG_TAG_INT64', 'GLsizeiptr': 'RG_TAG_INT64',
+    'GLsizeiptrARB': 'RG_TAG_INT64', 'GLvdpauSurfaceNV': 'RG_TAG_INT64',
+    'GLuint64': 'RG_TAG_UINT64', 'GLuint64EXT': 'RG_TAG_UINT64',
+    'void': 'RG_TAG_ANY', 'GLvoid': 'RG_TAG_ANY',
+    'GLsync': 'RG_TAG_PVOID', 'GLeglImageOES': 'RG_TAG_PVOID',
+    'struct _cl_context': 'RG_TAG_CL_CONTEXT', 'struct _cl_event': 'RG_TAG_CL_EVENT',
+}
+
+CHARS = ('GLchar', 'GLcharARB')
+
+
+class Param:
+    """One parameter: its C text, base type, pointer depth and how it converts."""
+
+    def __init__(self, element):
+        self.name = element.find('name').text
+        text = ''.join(element.itertext())
+        self.ctype = text[:text.rfind(self.name)].strip()
+        ptype = element.find('ptype')
+        if ptype is not None:
+            self.base = ptype.text
+        else:
+            self.base = re.sub(r'\bconst\b|\*', ' ', self.ctype).split()
+            self.base = ' '.join(self.base)
+        self.len = element.get('len')
+        self.group = element.get('group')
+        self.depth = self.ctype.count('*')
+        self.const = self.ctype.startswith('const')
+        middle = self.ctype[self.ctype.find('*') + 1:] if self.depth else ''
+        self.inner_const = 'const' in middle
+        self.shown = self.swig_type()
+        self.kind = self.classify()
+
+    def swig_type(self):
+        """The type as SWIG names it in messages ('GLfloat const *')."""
+        if self.depth == 0:
+            return self.base
+        text = self.base + (' const' if self.const else '') + ' *'
+        for level in range(1, self.depth):
+            text += ('const *' if self.inner_const and level == 1 else '*')
+        return text
+
+    def classify(self):
+        if self.depth == 0:
+            if self.base in SCALARS:
+                return SCALARS[self.base]
+            if self.base in HANDLES:
+                return 'handle'
+            raise ValueError('no conversion for %s %s' % (self.ctype, self.name))
+        if self.base in CHARS and self.const and self.depth == 1:
+            return 'string'
+        if self.base in CHARS and self.const and self.depth == 2:
+            return 'strings'
+        return 'pointer'
+
+    def tag(self):
+        if self.kind == 'handle':
+            return HANDLES[self.base][0]
+        if self.depth >= 2:
+            return 'RG_TAG_PVOID'
+        return ELEMENT_TAGS[self.base]
+
+
+class Command:
+    def __init__(self, element):
+        proto = element.find('proto')
+        self.name = proto.find('name').text
+        text = ''.join(proto.itertext())
+        self.ret = text[:text.rfind(self.name)].strip()
+        ptype = proto.find('ptype')
+        self.ret_base = ptype.text if ptype is not None else self.ret.replace('*', '').replace('const', '').strip()
+        self.params = [Param(p) for p in element.findall('param')]
+        self.version = 0
+        self.extensions = []
+
+    def param(self, name):
+        for p in self.params:
+            if p.name == name:
+                return p
+        return None
+
+
+# --- "NULL" ----------------------------------------------------------------------
+
+# Pointer arguments that GL defines as optional or as offsets into a bound
+# buffer, beyond the rules of null_policy(): command name patterns and the
+# parameter names they apply to.
+NULL_ACCEPTED = [
+    # Data of an allocation without contents, or an offset into the unpack buffer.
+    (r'^gl(Compressed)?(Tex|Texture|MultiTex)(Sub)?Image[123]D', ('pixels', 'data')),
+    (r'^glTex(ture)?Storage', ('data',)),
+    (r'^gl(Named)?Buffer(Data|Storage)', ('data',)),
+    (r'^glNamedBuffer(Data|Storage)', ('data',)),
+    (r'^glBufferStorageExternalEXT|^glNamedBufferStorageExternalEXT', ('data',)),
+    # Offsets into the array, element and indirect buffers.
+    (r'Pointer', ('pointer', 'ptr')),
+    (r'^gl(Multi)?Draw', ('indices', 'indirect')),
+    # Pixel outputs: offsets into the pack buffer.
+    (r'^gl(Readn?Pixels|Get(n|Compressed|nCompressed)?Tex(ture)?(Sub)?Image|GetTextureSubImage)',
+     ('pixels', 'img', 'data')),
+    # Everything given back from a bound set when the whole set is cleared.
+    (r'^glBind(Buffers|Textures|Samplers|ImageTextures|VertexBuffers)', None),
+    (r'^glVertexArrayVertexBuffers', None),
+    # The callback's data, and the message log's optional arrays.
+    (r'', ('userParam',)),
+    (r'^glGetDebugMessageLog', None),
+    (r'^glDebugMessageControl', ('ids',)),
+]
+
+
+def bare_count(param):
+    """The parameter naming an array's length, when the registry's len is one."""
+    if not param.len:
+        return None
+    match = re.fullmatch(r'(?:COMPSIZE\()?(\w+)\)?(?:\*\d+)?', param.len)
+    return match.group(1) if match else None
+
+
+def string_length(command, param):
+    """The integer parameter giving how many bytes of a string GL reads, if any."""
+    match = re.fullmatch(r'(?:COMPSIZE\()?([\w,]+)\)?', param.len or '')
+    for name in (match.group(1).split(',') if match else ()):
+        other = command.param(name)
+        if name != param.name and other is not None and other.depth == 0 \
+                and other.kind in ('i32', 'i64', 'u32'):
+            return name
+    return None
+
+
+def null_policy(command, param):
+    """'accepted', 'refused', or ('when-zero', count): how "NULL" is taken.
+
+    "NULL" passes where the table above names the argument, for optional
+    length outputs and length arrays (GL reads strings to their end), and
+    where an array's length argument is zero (GL reads nothing); it is
+    refused everywhere else, so no query writes and no upload reads through
+    a null pointer.
+    """
+    if param.kind == 'handle':
+        return 'accepted' if HANDLES[param.base][1] else 'refused'
+    for pattern, names in NULL_ACCEPTED:
+        if re.search(pattern, command.name) and (names is None or param.name in names):
+            return 'accepted'
+    if param.name in ('length', 'lengths') and param.base == 'GLsizei' and param.len == '1':
+        return 'accepted'
+    if param.name in ('length', 'lengths') and param.const:
+        return 'accepted'
+    count = bare_count(param)
+    if count and command.param(count) is not None and command.param(count).depth == 0:
+        return ('when-zero', count)
+    return 'refused'
+
+
+# --- reading the registry --------------------------------------------------------
+
+def read_registry(path, legacy, ignored):
+    root = ET.parse(path).getroot()
+    commands = {}
+    for element in root.find('commands'):
+        command = Command(element)
+        commands[command.name] = command
+
+    enums = {}
+    for group in root.findall('enums'):
+        for element in group.findall('enum'):
+            api = element.get('api')
+            if api not in (None, 'gl'):
+                continue
+            enums[element.get('name')] = (element.get('value'), element.get('type'))
+
+    wanted_commands = {}
+    wanted_enums = set()
+
+    def requires(container):
+        for require in container.findall('require'):
+            if require.get('api') not in (None, 'gl'):
+                continue
+            yield require
+
+    for feature in root.findall('feature'):
+        if feature.get('api') != 'gl':
+            continue
+        major, minor = feature.get('number').split('.')
+        version = int(major) * 10 + int(minor)
+        for require in requires(feature):
+            for element in require.findall('command'):
+                command = commands[element.get('name')]
+                if command.version == 0 or version < command.version:
+                    command.version = version
+                wanted_commands[command.name] = command
+            for element in require.findall('enum'):
+                wanted_enums.add(element.get('name'))
+
+    extension_names = set()
+    for extension in root.find('extensions'):
+        if 'gl' not in extension.get('supported', '').split('|'):
+            continue
+        name = extension.get('name')
+        extension_names.add(name)
+        for require in requires(extension):
+            for element in require.findall('command'):
+                command = commands[element.get('name')]
+                if name not in command.extensions:
+                    command.extensions.append(name)
+                wanted_commands[command.name] = command
+            for element in require.findall('enum'):
+                wanted_enums.add(element.get('name'))
+
+    generated = [wanted_commands[n] for n in sorted(wanted_commands)
+                 if n not in legacy['functions'] or n in ignored]
+    enumerants = []
+    for name in sorted(wanted_enums):
+        if name in legacy['defines']:
+            continue
+        value, kind = enums[name]
+        enumerants.append((name, int(value, 0), kind == 'ull'))
+    types = []
+    for element in root.find('types'):
+        if element.get('api') not in (None, 'gl'):
+            continue
+        text = element.text or ''
+        for part in element:
+            text += 'APIENTRY' if part.tag == 'apientry' else (part.text or '')
+            text += part.tail or ''
+        types.append(text)
+    return generated, sorted(extension_names), enumerants, types
+
+
+def read_legacy(header, ignored_file):
+    with open(header) as f:
+        text = f.read()
+    functions = set(re.findall(r'GLAPI[^;(]*GLAPIENTRY\s+(\w+)\s*\(', text))
+    defines = set(re.findall(r'^#define\s+(GL_\w+)', text, re.M))
+    with open(ignored_file) as f:
+        ignored = set(re.findall(r'%ignore\s+(\w+)\s*;', f.read()))
+    return {'functions': functions, 'defines': defines}, ignored
+
+
+# --- writing the wrappers ----------------------------------------------------------
+
+SCALAR_CODE = {
+    'i32': ('int32_t', 'RgInt(interp, {obj}, &{var}, {cmd}, {num}, "{type}")'),
+    'u32': ('uint32_t', 'RgUint(interp, {obj}, &{var}, {cmd}, {num}, "{type}")'),
+    'u16': ('uint64_t', 'RgUnsigned(interp, {obj}, 65535u, &{var}, {cmd}, {num}, "{type}")'),
+    'u8': ('uint64_t', 'RgUnsigned(interp, {obj}, 255u, &{var}, {cmd}, {num}, "{type}")'),
+    'i16': ('long', 'RgSigned(interp, {obj}, -32768, 32767, &{var}, {cmd}, {num}, "{type}")'),
+    'i8': ('long', 'RgSigned(interp, {obj}, -128, 127, &{var}, {cmd}, {num}, "{type}")'),
+    'f32': ('float', 'RgFloat(interp, {obj}, &{var}, {cmd}, {num}, "{type}")'),
+    'f64': ('double', 'RgDouble(interp, {obj}, &{var}, {cmd}, {num}, "{type}")'),
+    'i64': ('int64_t', 'RgInt64(interp, {obj}, &{var}, {cmd}, {num}, "{type}")'),
+    'u64': ('uint64_t', 'RgUnsigned(interp, {obj}, UINT64_MAX, &{var}, {cmd}, {num}, "{type}")'),
+}
+
+
+def result_code(command):
+    """Statements setting the result from `r`, or '' for void."""
+    ret = command.ret
+    if ret == 'void':
+        return ''
+    if ret == 'const GLubyte *':
+        return 'Tcl_SetObjResult(interp, RgText(r));'
+    if ret == 'void *':
+        return 'Tcl_SetObjResult(interp, RuvexglNewPointer(r, RG_TAG_ANY));'
+    if ret == 'GLsync':
+        return 'Tcl_SetObjResult(interp, RuvexglNewPointer((void *) r, RG_TAG_SYNC));'
+    if ret == 'GLVULKANPROCNV':
+        return 'Tcl_SetObjResult(interp, RuvexglNewPointer(reinterpret_cast<void *>(r), RG_TAG_ANY));'
+    kind = SCALARS[ret]
+    if kind in ('f32', 'f64'):
+        return 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'
+    if kind == 'u64':
+        return 'Tcl_SetObjResult(interp, RgUnsigned64Obj((uint64_t) r));'
+    return 'Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) r));'
+
+
+def string_output(command):
+    """(text, size, length) parameters of a command with one string output, else None."""
+    if command.ret != 'void':
+        return None
+    outputs = [p for p in command.params
+               if p.base in CHARS and p.depth == 1 and not p.const]
+    if len(outputs) != 1:
+        return None
+    text = outputs[0]
+    size = command.param(text.len) if text.len else None
+    if size is None or size.depth != 0 or size.base != 'GLsizei':
+        return None
+    length = None
+    for p in command.params:
+        if p.base == 'GLsizei' and p.depth == 1 and not p.const and p.len == '1':
+            length = p
+    others = [p for p in command.params if p not in (text, size, length)]
+    if any(p.len and p.len in (size.name,) for p in others):
+        return None
+    return text, size, length
+
+
+class Writer:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, line=''):
+        self.lines.append(line)
+
+
+def write_command(out, command, index, form=None):
+    """One wrapper.  form: None for the command itself, or its string output."""
+    params = command.params
+    if form:
+        text, size, length = form
+        script = [p for p in params if p not in (text, size, length)]
+        name = 'ruvex' + command.name[2:]
+    else:
+        script = params
+        name = command.name
+    number = {p.name: i + 1 for i, p in enumerate(script)}
+    usage = 'o' * len(script) + ':' + name + ' ' + ''.join(p.name + ' ' for p in script)
+    cname = '"%s"' % name
+
+    out.add('static int')
+    out.add('cmd_%s(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])' % name)
+    out.add('{')
+    out.add('    static const char usage[] = "%s";' % usage)
+    out.add('    typedef %s (APIENTRY *Fn)(%s);' % (
+        command.ret, ', '.join(p.ctype for p in params) or 'void'))
+    declarations = []
+    body = []
+    checks = []
+    for p in script:
+        var = 'a_' + p.name
+        num = number[p.name]
+        obj = 'objv[%d]' % num
+        fmt = dict(obj=obj, var=var, cmd=cname, num=num, type=p.shown)
+        if p.kind in SCALAR_CODE:
+            ctype, call = SCALAR_CODE[p.kind]
+            declarations.append('%s %s = 0;' % (ctype, var))
+            body.append(call.format(**fmt))
+        elif p.kind in ('pointer', 'handle'):
+            policy = null_policy(command, p)
+            declarations.append('void *%s = nullptr;' % var)
+            null = 'RG_NULL_REFUSED' if policy == 'refused' else 'RG_NULL_ACCEPTED'
+            body.append('RgPointer(interp, %s, &%s, %s, %s, %s, %d, "%s")' % (
+                obj, var, p.tag(), null, cname, num, p.shown))
+            if isinstance(policy, tuple) and policy[1] in number:
+                count = 'a_' + policy[1]
+                checks.append('if (!%s && %s != 0) return RgNullError(interp, %s, %d, "%s");' % (
+                    var, count, cname, num, p.shown))
+        elif p.kind == 'string':
+            declarations.append('const char *%s;' % var)
+            declarations.append('int %s_bytes;' % var)
+            body.append('(%s = RgString(%s, &%s_bytes), TCL_OK)' % (var, obj, var))
+            count = string_length(command, p)
+            if count and count in number:
+                checks.append('if (RgStringLength(interp, a_%s, %s_bytes, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
+                    count, var, cname, number[count], command.param(count).shown))
+        elif p.kind == 'strings':
+            declarations.append('RgStringList %s;' % var)
+            body.append('RgStrings(interp, %s, &%s, %s, %d, "%s")' % (
+                obj, var, cname, num, p.shown))
+            count = bare_count(p)
+            if count and count in number and command.param(count).depth == 0:
+                checks.append('if (RgListCount(interp, a_%s, &%s, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
+                    count, var, cname, number[count], command.param(count).shown))
+    for d in declarations:
+        out.add('    ' + d)
+    out.add('    Fn fn;')
+    out.add('')
+    out.add('    if (RgArgCount(interp, objc, usage, %d) != TCL_OK) return TCL_ERROR;' % len(script))
+    out.add('    fn = (Fn) RgEntryPoint(interp, %d);' % index)
+    out.add('    if (!fn) return TCL_ERROR;')
+    for b in body:
+        out.add('    if (%s != TCL_OK) return TCL_ERROR;' % b)
+    for c in checks:
+        out.add('    ' + c)
+
+    def arg(p):
+        if form and p is form[1]:
+            return 'buffer.bufSize()'
+        if form and p is form[2]:
+            return '&buffer.length'
+        if form and p is form[0]:
+            return 'buffer.text'
+        var = 'a_' + p.name
+        if p.kind == 'strings':
+            return '(%s) %s.strings' % (p.ctype, var)
+        if p.kind in ('pointer', 'string'):
+            return '(%s) %s' % (p.ctype, var)
+        if p.kind == 'handle':
+            if p.base.startswith('GLDEBUGPROC') or p.base == 'GLVULKANPROCNV':
+                return 'reinterpret_cast<%s>(%s)' % (p.ctype, var)
+            return '(%s) %s' % (p.ctype, var)
+        return '(%s) %s' % (p.ctype, var)
+
+    call = 'fn(%s)' % ', '.join(arg(p) for p in params)
+    if form:
+        out.add('    RgTextBuffer buffer;')
+        out.add('    do {')
+        out.add('        %s;' % call)
+        out.add('    } while (!buffer.done() && buffer.grow());')
+        out.add('    Tcl_SetObjResult(interp, buffer.result());')
+    elif command.ret == 'void':
+        out.add('    %s;' % call)
+    else:
+        out.add('    %s r = %s;' % (command.ret, call))
+        out.add('    ' + result_code(command))
+    out.add('    return TCL_OK;')
+    out.add('}')
+    out.add('')
+    return name
+
+
+HEADER = '''/* Generated by tools/glregistry.py from the OpenGL registry; do not edit. */
+'''
+
+
+def write_types(path, types):
+    out = Writer()
+    out.add(HEADER)
+    out.add('#ifndef RUVEX_GLREGISTRY_TYPES_H')
+    out.add('#define RUVEX_GLREGISTRY_TYPES_H')
+    out.add('#ifndef APIENTRY')
+    out.add('#define APIENTRY')
+    out.add('#endif')
+    for text in types:
+        out.add(text)
+    out.add('#endif')
+    with open(path, 'w') as f:
+        f.write('\n'.join(out.lines) + '\n')
+
+
+def main(argv):
+    registry, header, ignored_file, outdir, files = argv[1:6]
+    files = int(files)
+    legacy, ignored = read_legacy(header, ignored_file)
+    commands, extensions, enumerants, types = read_registry(registry, legacy, ignored)
+    extension_index = {name: i for i, name in enumerate(extensions)}
+
+    write_types(os.path.join(outdir, 'glregistry_types.h'), types)
+
+    chunk = (len(commands) + files - 1) // files
+    for n in range(files):
+        out = Writer()
+        out.add(HEADER)
+        out.add('#include "glregistry_types.h"')
+        out.add('#include "commands.h"')
+        out.add('')
+        names = []
+        for index in range(n * chunk, min(len(commands), (n + 1) * chunk)):
+            command = commands[index]
+            names.append(write_command(out, command, index))
+            form = string_output(command)
+            if form:
+                names.append(write_command(out, command, index, form))
+        out.add('extern const RgCommandEntry rgCommands%d[] = {' % n)
+        for name in names:
+            out.add('    {"%s", cmd_%s},' % (name, name))
+        out.add('    {nullptr, nullptr}')
+        out.add('};')
+        out.add('extern const int rgCommands%dSize = %d;' % (n, len(names)))
+        with open(os.path.join(outdir, 'glregistry_%d.cpp' % n), 'w') as f:
+            f.write('\n'.join(out.lines) + '\n')
+
+    out = Writer()
+    out.add(HEADER)
+    out.add('#include "commands.h"')
+    out.add('')
+    for n in range(files):
+        out.add('extern const RgCommandEntry rgCommands%d[];' % n)
+        out.add('extern const int rgCommands%dSize;' % n)
+    out.add('extern const RgCommandEntry *const rgCommandTables[] = {%s};' % ', '.join(
+        'rgCommands%d' % n for n in range(files)))
+    out.add('extern const int rgCommandTableSizes[] = {%s};' % ', '.join(
+        'rgCommands%dSize' % n for n in range(files)))
+    out.add('extern const int rgCommandTableCount = %d;' % files)
+    out.add('')
+    out.add('extern const char *const rgExtensionNames[] = {')
+    for name in extensions:
+        out.add('    "%s",' % name)
+    out.add('};')
+    out.add('extern const int rgExtensionCount = %d;' % len(extensions))
+    out.add('')
+    flat = []
+    out.add('extern const RgFunctionInfo rgFunctions[] = {')
+    for command in commands:
+        out.add('    {"%s", %d, %d, %d},' % (command.name, command.version, len(flat),
+                                          len(command.extensions)))
+        flat.extend(extension_index[e] for e in command.extensions)
+    out.add('};')
+    out.add('extern const int rgFunctionCount = %d;' % len(commands))
+    out.add('extern const unsigned short rgFunctionExtensions[] = {')
+    for i in range(0, len(flat), 16):
+        out.add('    ' + ', '.join(str(v) for v in flat[i:i + 16]) + ',')
+    out.add('    0};')
+    out.add('')
+    out.add('extern const RgEnumerant rgEnumerants[] = {')
+    for name, value, ull in enumerants:
+        if ull:
+            out.add('    {"%s", (int64_t) %dull, 1},' % (name, value))
+        else:
+            out.add('    {"%s", %dll, 0},' % (name, value))
+    out.add('};')
+    out.add('extern const int rgEnumerantCount = %d;' % len(enumerants))
+    with open(os.path.join(outdir, 'glregistry_tables.cpp'), 'w') as f:
+        f.write('\n'.join(out.lines) + '\n')
+
+
+if __name__ == '__main__':
+    main(sys.argv)
