@@ -21,3 +21,35 @@ proc errorCodeOf {script} {
     catch {uplevel 1 $script}
     return $::errorCode
 }
+
+# Error cases from a table: errorCases name title ?option value ...? rows
+# Each row {what script message errorCode} becomes the test name.K (K from
+# 1) titled "title: what", run at the caller's level with the options given
+# (-setup, -cleanup, -constraints), expecting -returnCodes error, exactly
+# the message and exactly the error code.
+proc errorCases {name title args} {
+    set options [lrange $args 0 end-1]
+    set k 0
+    foreach row [lindex $args end] {
+        if {[llength $row] != 4} {
+            return -code error "errorCases $name: row [expr {$k + 1}] is not {what script message errorCode}"
+        }
+        lassign $row what script message code
+        incr k
+        # -errorCode is a glob pattern; escape it so it matches exactly.
+        set pattern [string map {\\ \\\\ * \\* ? \\? [ \\[ ] \\]} $code]
+        uplevel 1 [list test $name.$k "$title: $what" {*}$options -body $script \
+            -returnCodes error -result $message -errorCode $pattern]
+    }
+}
+
+# Named checks: checks name expr ?name expr ...? gives {name 1 name 0 ...},
+# each expression evaluated in the caller's scope, so that a failed case
+# says which clause broke.
+proc checks {args} {
+    set r {}
+    foreach {name e} $args {
+        lappend r $name [uplevel 1 [list expr $e]]
+    }
+    return $r
+}
