@@ -168,7 +168,8 @@ void kexFacetNormals(KEXmodel *model);
 
 /* Smoothed vertex normals: facets within angle degrees of each vertex's
  * reference facet share one averaged normal.  Computes facet normals
- * first when the model has none.  Linear in the number of corners. */
+ * first when the model has none.  Linear in the number of corners, on
+ * all cores; the result does not depend on the thread count. */
 void kexVertexNormals(KEXmodel *model, GLfloat angle);
 
 /* Texture coordinates by projecting the vertices onto the x-z plane. */
@@ -179,7 +180,8 @@ void kexLinearTexture(KEXmodel *model);
 void kexSpheremapTexture(KEXmodel *model);
 
 /* Merge vertices closer than epsilon on every axis into the
- * lowest-numbered earlier one.  About linear time for ordinary meshes. */
+ * lowest-numbered earlier one.  About linear time for ordinary meshes, on
+ * all cores; the result does not depend on the thread count. */
 void kexWeld(KEXmodel *model, GLfloat epsilon);
 
 /* --- SAB and POF ------------------------------------------------------- */
