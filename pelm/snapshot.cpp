@@ -143,13 +143,14 @@ ReadFrame(const Pelm *w, int width, int height, unsigned char *pixels)
     const char *failure = NULL;
 
     FindFunctions(&f);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     if (f.bindFramebuffer != NULL) {
 	/* The window's own buffers, whatever the callback left bound. */
 	glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
 	glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
 	f.bindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    /* Each framebuffer has its own: this is the window's. */
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     if (f.bindBuffer != NULL) {
 	/* With a pack buffer bound, the pixels would go into it. */
 	glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
@@ -184,8 +185,9 @@ ReadFrame(const Pelm *w, int width, int height, unsigned char *pixels)
 	if (f.checkFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
 	    failure = "the multisampled frame cannot be resolved";
 	} else {
-	    while (glGetError() != GL_NO_ERROR) {
-		/* Errors the callback left are not the blit's. */
+	    /* Errors the callback left are not the blit's (bounded: a lost
+	     * context may keep reporting). */
+	    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; i++) {
 	    }
 	    if (scissor) {
 		glDisable(GL_SCISSOR_TEST);
