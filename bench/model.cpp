@@ -2,10 +2,15 @@
 //
 // OBJ reading: two generated files of about 2M triangles, one with v, vt,
 // vn, "f v/t/n" and a few groups, one with only v and "f a b c".  Ours
-// (kexReadOBJ) beside tinyobjloader's LoadObj and beside reading the
-// bytes alone, in MB/s, best of three; our peak memory is measured in a
-// child process against the model's own arrays.  Every vertex read is
-// checked against strtof of the text written.
+// (kexReadOBJ) on one thread (RUVEX_THREADS=1, in a child process: the
+// pool reads the variable once) and on all cores, beside tinyobjloader's
+// LoadObj, beside reading the bytes alone and, when the peers' sources
+// were given to CMake (-DRUVEX_BENCH_PEERS), beside fast_obj (one thread)
+// and rapidobj (all cores, faces triangulated); MB/s, best of three.
+// Every vertex we read is checked against strtof of the text written.
+// Then a generated file of about 2 GB (deleted afterwards): time and peak
+// memory of each reader in a fresh process, against our model's arrays.
+// Pass --no-big to skip it.
 //
 // Welding: 1M distinct vertices each present three times, shuffled (3M
 // positions); ours beside meshoptimizer's exact-duplicate remap, each the
@@ -16,6 +21,10 @@
 
 #include <meshoptimizer.h>
 #include <tiny_obj_loader.h>
+#ifdef RUVEX_BENCH_PEERS
+#include <fast_obj.h>
+#include <rapidobj.hpp>
+#endif
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,6 +37,7 @@
 #include <math.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,7 +60,7 @@ long fileSize(const std::string &path)
 
 // A grid of side n: (n-1)^2 * 2 triangles.  Returns the vertices as the
 // C library reads the text written for them.
-std::vector<float> writeGrid(const std::string &path, int n, bool full)
+std::vector<float> writeGrid(const std::string &path, int n, bool full, bool check = true)
 {
     FILE *fp = fopen(path.c_str(), "w");
     std::vector<float> expected;
@@ -64,6 +74,9 @@ std::vector<float> writeGrid(const std::string &path, int n, bool full)
             float x = i * 0.01f - 5.0f + jitter(rng), y = j * 0.01f - 5.0f, z = sinf(i * 0.05f) * cosf(j * 0.03f);
             int len = snprintf(text, sizeof(text), "v %f %f %f\n", x, y, z);
             fwrite(text, 1, len, fp);
+            if (!check) {
+                continue;
+            }
             float vx, vy, vz;
             sscanf(text + 2, "%f %f %f", &vx, &vy, &vz);
             expected.push_back(vx);
@@ -122,56 +135,129 @@ double readBytes(const std::string &path)
     return t;
 }
 
-double readOurs(const std::string &path, GLuint *triangles)
+// A reader under test: reads path, returns the triangles it made.
+typedef size_t (*ReadFn)(const char *path);
+
+size_t readOurs(const char *path)
 {
-    double start = now();
-    KEXmodel *m = kexReadOBJ(const_cast<char *>(path.c_str()));
-    double t = now() - start;
-    *triangles = m != nullptr ? m->numtriangles : 0;
+    KEXmodel *m = kexReadOBJ(const_cast<char *>(path));
+    size_t triangles = m != nullptr ? m->numtriangles : 0;
     kexDeleteModel(m);
-    return t;
+    return triangles;
 }
 
-double readTiny(const std::string &path, size_t *triangles)
+size_t readTiny(const char *path)
 {
-    double start = now();
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warn, err;
-    tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, true);
-    double t = now() - start;
-    *triangles = 0;
+    tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path, nullptr, true);
+    size_t triangles = 0;
     for (const tinyobj::shape_t &s : shapes) {
-        *triangles += s.mesh.num_face_vertices.size();
+        triangles += s.mesh.num_face_vertices.size();
+    }
+    return triangles;
+}
+
+#ifdef RUVEX_BENCH_PEERS
+size_t readFastObj(const char *path)
+{
+    fastObjMesh *m = fast_obj_read(path);
+    size_t triangles = 0;
+    for (unsigned int f = 0; m != nullptr && f < m->face_count; f++) {
+        triangles += m->face_vertices[f] - 2;
+    }
+    if (m != nullptr) {
+        fast_obj_destroy(m);
+    }
+    return triangles;
+}
+
+size_t readRapidObj(const char *path)
+{
+    rapidobj::Result r = rapidobj::ParseFile(path);
+    if (r.error || !rapidobj::Triangulate(r)) {
+        return 0;
+    }
+    size_t triangles = 0;
+    for (const rapidobj::Shape &s : r.shapes) {
+        triangles += s.mesh.num_face_vertices.size();
+    }
+    return triangles;
+}
+#endif
+
+struct Reader {
+    const char *name;
+    ReadFn read;
+};
+
+const Reader readers[] = {
+    {"ours", readOurs},
+    {"tiny", readTiny},
+#ifdef RUVEX_BENCH_PEERS
+    {"fast_obj", readFastObj},
+    {"rapidobj", readRapidObj},
+#endif
+};
+
+ReadFn readerNamed(const char *name)
+{
+    for (const Reader &r : readers) {
+        if (strcmp(r.name, name) == 0) {
+            return r.read;
+        }
+    }
+    return nullptr;
+}
+
+// Best of runs, in seconds; *triangles from the last run.
+double bestTime(ReadFn read, const std::string &path, int runs, size_t *triangles)
+{
+    double best = 1e9;
+    for (int run = 0; run < runs; run++) {
+        double start = now();
+        *triangles = read(path.c_str());
+        best = std::min(best, now() - start);
+    }
+    return best;
+}
+
+std::string selfPath()
+{
+    return "/proc/" + std::to_string(getpid()) + "/exe";
+}
+
+// Output of this program run with args (and env before it) in a fresh process.
+std::string child(const std::string &env, const std::string &args)
+{
+    std::string command = env + " " + selfPath() + " " + args;
+    FILE *p = popen(command.c_str(), "r");
+    std::string out;
+    if (p != nullptr) {
+        char line[256];
+        while (fgets(line, sizeof line, p) != nullptr) {
+            out += line;
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// Our reading on one thread, best of three, in a child process.
+double oneThreadTime(const std::string &path)
+{
+    double t = 0;
+    if (sscanf(child("RUVEX_THREADS=1", "--time ours '" + path + "'").c_str(), "%lf", &t) != 1) {
+        return 1e9;
     }
     return t;
 }
 
-// Peak memory of a read in a fresh process (this program with --peak):
-// its peak resident size beyond what it had before reading.
-void measureMemory(const std::string &path, long *peakKiB, long *arraysKiB)
+// Bytes of the arrays of the model we read from path.
+size_t modelBytes(const KEXmodel *m)
 {
-    std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak '" + path + "'";
-    FILE *child = popen(command.c_str(), "r");
-    *peakKiB = *arraysKiB = -1;
-    if (child != nullptr) {
-        if (fscanf(child, "%ld %ld", peakKiB, arraysKiB) != 2) {
-            *peakKiB = *arraysKiB = -1;
-        }
-        pclose(child);
-    }
-}
-
-int peakOfRead(const char *path)
-{
-    struct rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
-    KEXmodel *m = kexReadOBJ(const_cast<char *>(path));
-    getrusage(RUSAGE_SELF, &after);
-    if (m == nullptr) {
-        return 1;
-    }
     size_t bytes = 3 * (size_t(m->numvertices) + 1) * 4 + size_t(m->numtriangles) * sizeof(KEXtriangle)
         + size_t(m->numtriangles) * 4;
     if (m->normals) {
@@ -180,53 +266,130 @@ int peakOfRead(const char *path)
     if (m->texcoords) {
         bytes += 2 * (size_t(m->numtexcoords) + 1) * 4;
     }
-    printf("%ld %ld\n", after.ru_maxrss - before.ru_maxrss, long(bytes / 1024));
-    kexDeleteModel(m);
+    return bytes;
+}
+
+// --peak READER PATH, in a fresh process: seconds, peak resident KiB
+// beyond what the process had before the read, and triangles.
+int peakOfRead(const char *reader, const char *path)
+{
+    ReadFn read = readerNamed(reader);
+    if (read == nullptr) {
+        return 1;
+    }
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    double start = now();
+    size_t triangles = read(path);
+    double t = now() - start;
+    getrusage(RUSAGE_SELF, &after);
+    printf("%.3f %ld %zu\n", t, after.ru_maxrss - before.ru_maxrss, triangles);
     return 0;
 }
 
-bool checkNumbers(const std::string &path, const std::vector<float> &expected)
+bool checkNumbers(const std::string &path, const std::vector<float> &expected, size_t *arrayBytes)
 {
     KEXmodel *m = kexReadOBJ(const_cast<char *>(path.c_str()));
     bool same = m != nullptr && m->numvertices * 3 == expected.size()
         && memcmp(m->vertices + 3, expected.data(), expected.size() * sizeof(float)) == 0;
+    *arrayBytes = m != nullptr ? modelBytes(m) : 0;
     kexDeleteModel(m);
     return same;
 }
 
+const char *fileLabels[] = {"full v/vt/vn, f v/t/n", "plain v, f a b c"};
+
 void benchRead(const std::string &dir)
 {
-    struct File {
-        const char *label;
-        std::string path;
-        bool full;
-    } files[] = {{"full v/vt/vn, f v/t/n", dir + "/bench_full.obj", true},
-                 {"plain v, f a b c", dir + "/bench_plain.obj", false}};
     const int side = 1001;  // 2M triangles
+    unsigned cores = std::thread::hardware_concurrency();
 
-    printf("%-24s %8s %10s %10s %10s %10s %7s %13s %9s\n", "OBJ file", "MB", "bytes MB/s", "ours MB/s",
-           "tiny MB/s", "ours/tiny", "exact", "peak-arrays", "triangles");
-    for (File &f : files) {
-        std::vector<float> expected = writeGrid(f.path, side, f.full);
-        double mb = fileSize(f.path) / 1e6;
-        double bytes = 1e9, ours = 1e9, tiny = 1e9;
-        GLuint ourTriangles = 0;
-        size_t tinyTriangles = 0;
+    printf("OBJ reading, MB/s (best of 3); ours on 1 thread and on all %u cores\n", cores);
+    printf("%-22s %7s %7s %7s %7s %7s", "file", "MB", "bytes", "ours 1", "ours N", "tiny");
+#ifdef RUVEX_BENCH_PEERS
+    printf(" %8s %8s %9s %9s", "fast_obj", "rapidobj", "1/fastobj", "N/rapid");
+#endif
+    printf(" %6s %10s\n", "exact", "triangles");
+    for (int k = 0; k < 2; k++) {
+        std::string path = dir + (k == 0 ? "/bench_full.obj" : "/bench_plain.obj");
+        std::vector<float> expected = writeGrid(path, side, k == 0);
+        double mb = fileSize(path) / 1e6;
+        double bytes = 1e9;
         for (int run = 0; run < 3; run++) {
-            bytes = std::min(bytes, readBytes(f.path));
-            ours = std::min(ours, readOurs(f.path, &ourTriangles));
-            tiny = std::min(tiny, readTiny(f.path, &tinyTriangles));
+            bytes = std::min(bytes, readBytes(path));
         }
-        long peak = 0, arrays = 0;
-        measureMemory(f.path, &peak, &arrays);
-        bool exact = checkNumbers(f.path, expected);
-        printf("%-24s %8.1f %10.0f %10.0f %10.0f %10.2f %7s %9.1f MiB %9u\n", f.label, mb, mb / bytes, mb / ours,
-               mb / tiny, tiny / ours, exact ? "yes" : "NO", (peak - arrays) / 1024.0, ourTriangles);
+        size_t ourTriangles = 0, tinyTriangles = 0;
+        double one = oneThreadTime(path);
+        double all = bestTime(readOurs, path, 3, &ourTriangles);
+        double tiny = bestTime(readTiny, path, 3, &tinyTriangles);
+        printf("%-22s %7.1f %7.0f %7.0f %7.0f %7.0f", fileLabels[k], mb, mb / bytes, mb / one, mb / all, mb / tiny);
+#ifdef RUVEX_BENCH_PEERS
+        size_t fastTriangles = 0, rapidTriangles = 0;
+        double fast = bestTime(readFastObj, path, 3, &fastTriangles);
+        double rapid = bestTime(readRapidObj, path, 3, &rapidTriangles);
+        printf(" %8.0f %8.0f %9.2f %9.2f", mb / fast, mb / rapid, fast / one, rapid / all);
+#endif
+        size_t arrays = 0;
+        bool exact = checkNumbers(path, expected, &arrays);
+        printf(" %6s %10zu\n", exact ? "yes" : "NO", ourTriangles);
         if (tinyTriangles != ourTriangles) {
             printf("  (tinyobjloader read %zu triangles)\n", tinyTriangles);
         }
-        unlink(f.path.c_str());
+#ifdef RUVEX_BENCH_PEERS
+        if (fastTriangles != ourTriangles || rapidTriangles != ourTriangles) {
+            printf("  (fast_obj read %zu triangles, rapidobj %zu)\n", fastTriangles, rapidTriangles);
+        }
+#endif
+        unlink(path.c_str());
     }
+}
+
+// The 2 GB file: each reader once in a fresh process (file in the page
+// cache after the first), peak memory against our model's arrays.
+void benchBig(const std::string &dir)
+{
+    std::string path = dir + "/bench_big.obj";
+    writeGrid(path, 3000, true, false);
+    double mb = fileSize(path) / 1e6;
+    size_t arrays = 0;
+    {
+        std::vector<float> none;
+        checkNumbers(path, none, &arrays);
+    }
+    unsigned cores = std::thread::hardware_concurrency();
+    double allowance = arrays / 1048576.0 + 64 + 8.0 * cores;
+    printf("\n%.0f MB OBJ file (full form, %u cores): seconds and peak memory in a fresh process\n", mb, cores);
+    printf("model arrays %.0f MiB; allowance arrays + 64 MiB + 8 MiB per worker = %.0f MiB\n",
+           arrays / 1048576.0, allowance);
+    printf("%-20s %8s %8s %10s %12s %12s\n", "reader", "seconds", "MB/s", "peak MiB", "peak/arrays", "peak-arrays");
+    struct Run {
+        const char *label, *env, *reader;
+    } runs[] = {
+        {"ours, all cores", "", "ours"},
+        {"ours, 1 thread", "RUVEX_THREADS=1", "ours"},
+#ifdef RUVEX_BENCH_PEERS
+        {"fast_obj", "", "fast_obj"},
+        {"rapidobj, all cores", "", "rapidobj"},
+#endif
+    };
+    for (const Run &r : runs) {
+        double best = 1e9;
+        long peak = -1;
+        for (int run = 0; run < 2; run++) {
+            double t;
+            long kib;
+            size_t triangles;
+            std::string out = child(r.env, std::string("--peak ") + r.reader + " '" + path + "'");
+            if (sscanf(out.c_str(), "%lf %ld %zu", &t, &kib, &triangles) == 3) {
+                best = std::min(best, t);
+                peak = std::max(peak, kib);
+            }
+        }
+        double peakMiB = peak / 1024.0;
+        printf("%-20s %8.2f %8.0f %10.0f %12.2f %12.0f\n", r.label, best, mb / best, peakMiB,
+               peakMiB / (arrays / 1048576.0), peakMiB - arrays / 1048576.0);
+    }
+    unlink(path.c_str());
 }
 
 KEXmodel *weldModel(const std::vector<float> &positions)
@@ -347,8 +510,17 @@ void benchWeld()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && strcmp(argv[1], "--peak") == 0) {
-        return peakOfRead(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "--peak") == 0) {
+        return peakOfRead(argv[2], argv[3]);
+    }
+    if (argc == 4 && strcmp(argv[1], "--time") == 0) {
+        ReadFn read = readerNamed(argv[2]);
+        size_t triangles = 0;
+        if (read == nullptr) {
+            return 1;
+        }
+        printf("%.6f\n", bestTime(read, argv[3], 3, &triangles));
+        return 0;
     }
     if (argc == 3 && strcmp(argv[1], "--write") == 0) {
         // The two files only, kept, for profiling the reader.
@@ -356,8 +528,19 @@ int main(int argc, char **argv)
         writeGrid(std::string(argv[2]) + "/bench_plain.obj", 1001, false);
         return 0;
     }
-    std::string dir = argc > 1 ? argv[1] : "/tmp";
+    bool big = true;
+    std::string dir = "/tmp";
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--no-big") == 0) {
+            big = false;
+        } else {
+            dir = argv[i];
+        }
+    }
     benchRead(dir);
+    if (big) {
+        benchBig(dir);
+    }
     benchWeld();
     return 0;
 }

@@ -310,12 +310,17 @@ std::string regularText(int copies)
     std::string text = "# regular\nmtllib lib.mtl\nmtllib lib.mtl\n\n";
     for (int c = 0; c < copies; c++) {
         std::string k = std::to_string(c);
+        text += "#" + std::string(c % 67, '-') + "\n";  // lines end at every place of a block
         text += "v " + k + ".5 -2.25 3e2\r\nv 0.125\t0.5 -0.0 1\n  v 1 2 3\nv 4 5 6 # four\n"
                 "vt 0.5 0.25\nvt 1 1 0\nvn 0 0 1\nvn 0 1 0\n\n"
                 "g part " + std::to_string(c % 3) + "\r\nusemtl a\nf 1/1/1 2/2/2 3/1/2 4/2/1\n"
                 "f -1/-1/-1 -2/-2/-2 -3/-1/-2\r\n\tf -1//-1 -2//-2 -3//-1 -4//-2 -1//-1\n"
                 "usemtl " + std::string(c % 2 ? "b" : "missing") + "\n"
                 "g\nf -4/-1 -3/-2 -2/-1\nf -1 -2 -3 -4 +1 0002\nf 1/2/ 2/1 3/2\n";
+        // face lines after face lines, ending at every place of a block
+        for (int zeros : {c % 64, c * 7 % 64, c * 13 % 64}) {
+            text += "f 1/1/1 2/2/2 3/1/" + std::string(size_t(zeros), '0') + "1\n";
+        }
     }
     return text;
 }
@@ -326,7 +331,7 @@ TEST(ObjReader, PiecesReadAsTheGeneralReading)
 {
     TempDir dir;
     dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
-    std::string file = dir.write("m.obj", regularText(40));
+    std::string file = dir.write("m.obj", regularText(140));
     std::string want = readAndSay(file, 1, 0);
     ASSERT_NE(want.substr(0, 5), "NULL\n");
     ASSERT_NE(want.find("kexFindMaterial():  can't find material \"missing\"."), std::string::npos);

@@ -23,6 +23,7 @@
 #include "file_text.h"
 #include "mtl_reader.h"
 #include "obj_face.h"
+#include "text_lines.h"
 #include "text_scan.h"
 #include "../parallel/worker_pool.h"
 
@@ -128,18 +129,17 @@ private:
 
     /*
      * A face line's reference count, as the counting pass takes it: the
-     * number of words where the line holds only numbers and cannot run
-     * on, else what readFace finds.  0 when the line does not stand on
-     * its own or the face is short (the general reading decides).
+     * number of words where the line holds only numbers (plain, words
+     * after the keyword) and cannot run on, else what readFace finds.  0
+     * when the line does not stand on its own or the face is short (the
+     * general reading decides).
      */
-    size_t faceCount(const char *p, const char *lineEnd) const
+    size_t faceCount(const char *p, const char *lineEnd, bool plain, size_t words) const
     {
-        size_t words;
-        bool plain = kexobj::countNumberWords(p, lineEnd, &words) && words >= 3;
         if (runsOn(lineEnd, kexscan::mayStartInt)) {
             return 0;
         }
-        if (plain) {
+        if (plain && words >= 3) {
             return words;
         }
         FaceScan scan;
@@ -150,24 +150,31 @@ private:
         return scan.count >= 3 ? scan.count : 0;
     }
 
-    /* Calls line(keyword, afterKeyword, lineEnd) for every line that
-     * holds a word; stops early when it returns false. */
-    template <class Line>
-    void eachLine(const char *p, const char *end, Line &&line) const
+    size_t faceCount(const char *p, const char *lineEnd) const
     {
-        for (;;) {
-            p = skipBlanks(p, end);
-            if (p >= end) {
-                return;
+        size_t words;
+        bool plain = kexobj::countNumberWords(p, lineEnd, &words);
+        return faceCount(p, lineEnd, plain, words);
+    }
+
+    /*
+     * Calls line(keyword, afterKeyword, lineEnd, words) for every line
+     * that holds a word; stops early when it returns false.  words is
+     * the number of words after a one-letter keyword at the start of a
+     * line when they hold only numbers, else -1 (not known).
+     */
+    template <class Line>
+    static void eachLine(const char *begin, const char *end, Line &&line)
+    {
+        kexscan::forEachLine(begin, end, [&](const char *start, const char *lineEnd, size_t words, size_t others) {
+            const char *kw = skipBlanks(start, lineEnd);
+            if (kw == lineEnd) {
+                return true;
             }
-            const char *q = skipWord(p, end);
-            const char *nl = static_cast<const char *>(memchr(q, '\n', static_cast<size_t>(end - q)));
-            const char *lineEnd = nl != nullptr ? nl : end;
-            if (!line(p, q, lineEnd)) {
-                return;
-            }
-            p = nl != nullptr ? nl + 1 : end;
-        }
+            const char *q = skipWord(kw, lineEnd);
+            bool known = kw == start && q == kw + 1 && others == 1;
+            return line(kw, q, lineEnd, known ? long(words) - 1 : -1L);
+        });
     }
 
     static std::string firstWord(const char *p, const char *lineEnd)
@@ -185,7 +192,7 @@ private:
             return;
         }
         size_t run = SIZE_MAX; /* the group line whose triangles these are; none yet */
-        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd) {
+        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long words) {
             switch (kw[0]) {
             case 'v':
                 switch (q - kw > 1 ? kw[1] : '\0') {
@@ -196,7 +203,7 @@ private:
                 }
                 return true;
             case 'f': {
-                size_t refs = faceCount(q, lineEnd);
+                size_t refs = words >= 0 ? faceCount(q, lineEnd, true, size_t(words)) : faceCount(q, lineEnd);
                 if (refs == 0) {
                     decline();
                     return false;
@@ -332,7 +339,7 @@ private:
             return;
         }
         Filler f(*this, pc);
-        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd) {
+        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long) {
             return f.line(kw, q, lineEnd);
         });
         if (!f.failed && !f.complete()) {
