@@ -61,6 +61,7 @@ struct FramebufferFunctions {
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC getAttachmentParameter;
 };
 
 template <typename T>
@@ -125,6 +126,10 @@ FindFunctions(FramebufferFunctions *f)
 	Resolve(&f->checkFramebufferStatus, "glCheckFramebufferStatus");
 	Resolve(&f->blitFramebuffer, "glBlitFramebuffer");
     }
+    if (version >= 32) {
+	/* Queries of the window's buffers; GL_ALPHA_BITS is gone in core. */
+	Resolve(&f->getAttachmentParameter, "glGetFramebufferAttachmentParameteriv");
+    }
 }
 
 /*
@@ -172,7 +177,13 @@ ReadFrame(const Pelm *w, int width, int height, unsigned char *pixels)
 	GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
 
 	glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-	glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+	if (f.getAttachmentParameter != NULL) {
+	    f.getAttachmentParameter(GL_READ_FRAMEBUFFER,
+		    w->doubleFlag ? GL_BACK_LEFT : GL_FRONT_LEFT,
+		    GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+	} else {
+	    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+	}
 	/* A resolving blit needs the window's format on both sides. */
 	f.genRenderbuffers(1, &color);
 	f.bindRenderbuffer(GL_RENDERBUFFER, color);
