@@ -161,9 +161,11 @@ proc docWidgetOptions {page} {
 
 # A script run in a tclsh of its own on the tests' display: its standard
 # output, trailing blanks of each line and the last newline removed.  What
-# it writes on its standard error goes to the test's log.
+# it writes on its standard error goes to the test's log.  A background
+# error ends it (Tk's dialog would wait for a click forever).
 proc docRunScript {script} {
-    set file [makeFile $script docscript.tcl]
+    set guard {proc bgerror {message} {puts stderr "background error: $message"; exit 3}}
+    set file [makeFile $guard\n$script docscript.tcl]
     set out [exec -ignorestderr [info nameofexecutable] $file]
     removeFile docscript.tcl
     set lines [lmap l [split $out \n] {string trimright $l}]
