@@ -8,7 +8,10 @@
 
 #include "obj_reader_internal.h"
 
+#include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kexobj {
 
@@ -32,17 +35,41 @@ KEXgroup *GroupTable::find(const std::string &name) const
     return found != groups.end() ? found->second : nullptr;
 }
 
+namespace {
+
+/*
+ * calloc for the model's big arrays: what is large is offered huge pages,
+ * so the workers that first touch it take a few faults instead of one per
+ * page.  Still a calloc block, freed with free().
+ */
+void *callocArray(size_t count, size_t size)
+{
+    void *p = calloc(count, size);
+    size_t bytes = count * size;
+    const uintptr_t huge = uintptr_t(2) << 20;
+    if (p != nullptr && bytes >= 2 * huge) {
+        uintptr_t a = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+        uintptr_t b = (uintptr_t(p) + bytes) & ~(huge - 1);
+        if (a < b) {
+            madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
 bool allocateArrays(KEXmodel *model)
 {
-    model->vertices = static_cast<GLfloat *>(calloc(3 * (size_t(model->numvertices) + 1), sizeof(GLfloat)));
+    model->vertices = static_cast<GLfloat *>(callocArray(3 * (size_t(model->numvertices) + 1), sizeof(GLfloat)));
     if (model->numnormals != 0) {
-        model->normals = static_cast<GLfloat *>(calloc(3 * (size_t(model->numnormals) + 1), sizeof(GLfloat)));
+        model->normals = static_cast<GLfloat *>(callocArray(3 * (size_t(model->numnormals) + 1), sizeof(GLfloat)));
     }
     if (model->numtexcoords != 0) {
-        model->texcoords = static_cast<GLfloat *>(calloc(2 * (size_t(model->numtexcoords) + 1), sizeof(GLfloat)));
+        model->texcoords = static_cast<GLfloat *>(callocArray(2 * (size_t(model->numtexcoords) + 1), sizeof(GLfloat)));
     }
     if (model->numtriangles != 0) {
-        model->triangles = static_cast<KEXtriangle *>(calloc(model->numtriangles, sizeof(KEXtriangle)));
+        model->triangles = static_cast<KEXtriangle *>(callocArray(model->numtriangles, sizeof(KEXtriangle)));
     }
     if (model->vertices == nullptr || (model->numnormals != 0 && model->normals == nullptr)
             || (model->numtexcoords != 0 && model->texcoords == nullptr)
@@ -51,7 +78,7 @@ bool allocateArrays(KEXmodel *model)
     }
     for (KEXgroup *g = model->groups; g != nullptr; g = g->next) {
         if (g->numtriangles != 0) {
-            g->triangles = static_cast<GLuint *>(calloc(g->numtriangles, sizeof(GLuint)));
+            g->triangles = static_cast<GLuint *>(callocArray(g->numtriangles, sizeof(GLuint)));
             if (g->triangles == nullptr) {
                 return false;
             }

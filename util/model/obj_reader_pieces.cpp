@@ -453,51 +453,58 @@ private:
             return true;
         }
 
+        /* Writes the triangles of the face's references, a fan around
+         * the first. */
+        bool emit(const FaceRef *refs, size_t count, FaceForm form)
+        {
+            if (count - 2 > pc.triangleStart + pc.triangles - triangle || count - 2 > runEnd - slot) {
+                return false;
+            }
+            GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+            if (!corner(refs[0], form, c0) || !corner(refs[1], form, c1)) {
+                return false;
+            }
+            bool texture = hasTexture(form), normal = hasNormal(form);
+            for (size_t k = 2; k < count; k++) {
+                if (!corner(refs[k], form, c2)) {
+                    return false;
+                }
+                KEXtriangle t;
+                t.vindices[0] = c0[0];
+                t.vindices[1] = c1[0];
+                t.vindices[2] = c2[0];
+                t.tindices[0] = texture ? c0[1] : 0;
+                t.tindices[1] = texture ? c1[1] : 0;
+                t.tindices[2] = texture ? c2[1] : 0;
+                t.nindices[0] = normal ? c0[2] : 0;
+                t.nindices[1] = normal ? c1[2] : 0;
+                t.nindices[2] = normal ? c2[2] : 0;
+                t.findex = 0;
+                m->triangles[triangle] = t;
+                group->triangles[slot++] = triangle++;
+                memcpy(c1, c2, sizeof(c1));
+            }
+            return true;
+        }
+
         bool face(const char *p, const char *lineEnd)
         {
             FaceScan scan;
-            GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+            FaceRef few[16];
+            std::vector<FaceRef> many;
             size_t k = 0;
-            bool bad = false;
-            /* The form is known once the first reference is read. */
             readFace(p, lineEnd, scan, [&](const FaceRef &ref) {
-                if (bad) {
-                    return;
-                }
-                GLuint *c = k == 0 ? c0 : k == 1 ? c1 : c2;
-                if (k > 2) {
-                    memcpy(c1, c2, sizeof(c1));
-                }
-                if (!corner(ref, scan.form, c)) {
-                    bad = true;
-                    return;
-                }
-                if (k >= 2) {
-                    if (triangle >= pc.triangleStart + pc.triangles || slot >= runEnd) {
-                        bad = true;
-                        return;
+                if (k < 16) {
+                    few[k] = ref;
+                } else {
+                    if (k == 16) {
+                        many.assign(few, few + 16);
                     }
-                    KEXtriangle t;
-                    memset(&t, 0, sizeof(t));
-                    for (int i = 0; i < 3; i++) {
-                        t.vindices[i] = (i == 0 ? c0 : i == 1 ? c1 : c2)[0];
-                    }
-                    if (hasTexture(scan.form)) {
-                        t.tindices[0] = c0[1];
-                        t.tindices[1] = c1[1];
-                        t.tindices[2] = c2[1];
-                    }
-                    if (hasNormal(scan.form)) {
-                        t.nindices[0] = c0[2];
-                        t.nindices[1] = c1[2];
-                        t.nindices[2] = c2[2];
-                    }
-                    m->triangles[triangle] = t;
-                    group->triangles[slot++] = triangle++;
+                    many.push_back(ref);
                 }
                 k++;
             });
-            if (bad || scan.count < 3) {
+            if (scan.count < 3 || !emit(k <= 16 ? few : many.data(), scan.count, scan.form)) {
                 return fail();
             }
             /* The counting pass may have taken the words for the count. */

@@ -1,11 +1,11 @@
 /*
  * text_scan.cpp --
  *
- *	The number routines of the shared scanner.  Plain decimals, which are
- *	nearly all numbers in real files, are converted here exactly; what
- *	is rare (a leading '+', hexadecimal, infinities, NaN, long mantissas,
- *	exponents) goes to the C library, with the few points where the scan
- *	and strtof part ways handled first.
+ *	The number routines of the shared scanner that the inline fast paths
+ *	leave: long integers, and floats that are not short plain decimals.
+ *	A leading '+', hexadecimal, infinities and NaN go to the C library,
+ *	with the few points where the scan and strtof part ways handled
+ *	first; other decimals to from_chars, which rounds as it does.
  */
 
 #include "text_scan.h"
@@ -21,43 +21,6 @@
 namespace kexscan {
 
 namespace {
-
-/*
- * A decimal without exponent whose digits fit in 24 bits and that has at
- * most seven after the point: both the digits and the power of ten are
- * exact floats, so one division gives the correctly rounded value, as a
- * full conversion would.  False for anything else.
- */
-inline bool shortDecimal(const char *p, const char *q, const char *end, GLfloat *value, const char **after)
-{
-    static const float powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-    static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    uint32_t whole, part = 0;
-    size_t digits = eightDigits(q, end, &whole), fraction = 0;
-    if (digits == 8) {
-        return false;
-    }
-    q += digits;
-    if (q < end && *q == '.') {
-        q++;
-        fraction = eightDigits(q, end, &part);
-        if (fraction == 8) {
-            return false;
-        }
-        q += fraction;
-    }
-    uint64_t mantissa = uint64_t(whole) * scales[fraction] + part;
-    if (digits + fraction == 0 || mantissa > (1u << 24)
-            || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'
-                            || *q == 'x' || *q == 'X'))) {
-        /* (an x may make the digits a hexadecimal prefix) */
-        return false;
-    }
-    float v = static_cast<float>(mantissa) / powers[fraction];
-    *value = *p == '-' ? -v : v;
-    *after = q;
-    return true;
-}
 
 /* The C locale for strtof_l; made once, kept for the process. */
 locale_t cLocale()
@@ -94,7 +57,7 @@ size_t scanLong(const char *p, const char *end, long *value)
     return static_cast<size_t>(q - p);
 }
 
-size_t scanFloat(const char *p, const char *end, GLfloat *value)
+size_t scanFloatFully(const char *p, const char *end, GLfloat *value)
 {
     if (p >= end) {
         return 0;
@@ -103,10 +66,6 @@ size_t scanFloat(const char *p, const char *end, GLfloat *value)
     bool plain = *p != '+' && digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.')
         && !(digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'));
     if (plain) {
-        const char *after;
-        if (shortDecimal(p, digits, end, value, &after)) {
-            return static_cast<size_t>(after - p);
-        }
         float v;
         std::from_chars_result r = std::from_chars(p, end, v);
         if (r.ec == std::errc()) {

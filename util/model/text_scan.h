@@ -97,11 +97,16 @@ inline size_t scanInt(const char *p, const char *end, int *value)
     if (q < end && (*q == '-' || *q == '+')) {
         negative = *q++ == '-';
     }
-    uint32_t v;
-    size_t n = eightDigits(q, end, &v);
-    if (n != 0 && n < 8 && (q + n == end || static_cast<unsigned>(q[n] - '0') >= 10)) {
+    /* Nine digits fit an int; a digit loop, as short numbers are. */
+    const char *stop = end - q > 9 ? q + 9 : end;
+    uint32_t v = 0;
+    const char *d = q;
+    for (unsigned digit; d < stop && (digit = static_cast<unsigned>(*d - '0')) < 10; d++) {
+        v = v * 10 + digit;
+    }
+    if (d != q && (d == end || static_cast<unsigned>(*d - '0') >= 10)) {
         *value = negative ? -static_cast<int>(v) : static_cast<int>(v);
-        return static_cast<size_t>(q + n - p);
+        return static_cast<size_t>(d - p);
     }
     long wide;
     size_t used = scanLong(p, end, &wide);
@@ -111,12 +116,42 @@ inline size_t scanInt(const char *p, const char *end, int *value)
     return used;
 }
 
+/* scanFloat for what the fast path leaves. */
+size_t scanFloatFully(const char *p, const char *end, GLfloat *value);
+
 /*
  * "%f" at p, blanks not skipped: bit for bit what the C library's scan
  * stores, in the C locale.  Returns the characters read, 0 when the
  * scan fails (nothing is stored then).
+ *
+ * A decimal without exponent of at most seven digits before and seven
+ * after the point whose digits fit in 24 bits is converted here: digits
+ * and power of ten are exact floats, so one division rounds correctly,
+ * as a full conversion would.  Everything else goes to scanFloatFully.
  */
-size_t scanFloat(const char *p, const char *end, GLfloat *value);
+inline size_t scanFloat(const char *p, const char *end, GLfloat *value)
+{
+    static const float powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const char *q = p < end && *p == '-' ? p + 1 : p;
+    uint32_t whole, part = 0;
+    size_t digits = eightDigits(q, end, &whole), fraction = 0;
+    q += digits;
+    if (digits < 8 && q < end && *q == '.') {
+        fraction = eightDigits(q + 1, end, &part);
+        q += 1 + fraction;
+    }
+    uint64_t mantissa = uint64_t(whole) * scales[fraction & 7] + part;
+    if (digits >= 8 || fraction >= 8 || digits + fraction == 0 || mantissa > (1u << 24)
+            || (q < end && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E'
+                            || *q == 'x' || *q == 'X'))) {
+        /* (an x may make the digits a hexadecimal prefix) */
+        return scanFloatFully(p, end, value);
+    }
+    float v = static_cast<float>(mantissa) / powers[fraction];
+    *value = *p == '-' ? -v : v;
+    return static_cast<size_t>(q - p);
+}
 
 /* Whether a "%f" scan could read something starting with c. */
 inline bool mayStartFloat(unsigned char c)
