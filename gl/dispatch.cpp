@@ -6,18 +6,27 @@
  *
  *	glXGetProcAddressARB answers for any name, offered or not, so whether
  *	a function is there is decided from the context's version and its
- *	extension list, read once per context.  A context is known by its
- *	handle; its version text is read again whenever the current context
- *	or drawable changes, because a handle freed by glXDestroyContext can
- *	come back for the next context made (a context of the same version
+ *	extension list, read once per context.
+ *
+ *	Which context is current is asked on every call, so the question must
+ *	be cheap: glXGetCurrentContext costs a system call under libglvnd
+ *	(its fork check), more than the rest of a command.  Mesa's own
+ *	dispatch library answers with a thread-local read
+ *	(_glapi_get_context, exported for its drivers); it is used once a
+ *	Mesa context has been current, and GLX answers whenever it has no
+ *	answer (no context, or another vendor's).  A context's record is
+ *	known by that answer; its version text is read again whenever the
+ *	current context changes, because the address of a destroyed context
+ *	can come back for the next one made (a context of the same version
  *	text from the same driver offers the same extensions).  Only the
  *	first look at a context of 3.0 or later shows in a call trace, as
  *	glGetIntegerv(GL_NUM_EXTENSIONS); the strings are read untraced.
  *	The records of the contexts seen are process-wide and live until the
- *	process ends (a handle says nothing about when its context dies).
+ *	process ends (nothing says when a context dies).
  */
 
 #include <GL/glx.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -33,7 +42,7 @@
 namespace {
 
 struct RgContext {
-    GLXContext handle;
+    void *handle;		/* Mesa's context, or the GLXContext */
     int version;		/* major * 10 + minor */
     std::string versionText;
     int extensionTotal;	/* as the context reports them */
@@ -43,8 +52,11 @@ struct RgContext {
 
 std::vector<RgContext *> rgContexts;
 RgContext *rgLast;
-GLXContext rgLastHandle;
-GLXDrawable rgLastDrawable;
+void *rgLastHandle;
+
+typedef void *(*CurrentContextProc)(void);
+CurrentContextProc rgMesaCurrent;	/* Mesa's _glapi_get_context, once loaded */
+bool rgMesaSought;			/* looked for while a context was current */
 
 typedef const GLubyte *(*GetStringiProc)(GLenum, GLuint);
 
@@ -157,8 +169,31 @@ ReadContext(RgContext *context)
     context->entries.assign(rgFunctionCount, nullptr);
 }
 
+/* The current context as Mesa or, failing that, GLX knows it; null if none. */
+void *
+CurrentHandle()
+{
+    void *mesa = rgMesaCurrent ? rgMesaCurrent() : nullptr;
+    if (mesa) {
+        return mesa;
+    }
+    GLXContext handle = glXGetCurrentContext();
+    if (handle && !rgMesaSought) {
+        rgMesaSought = true;
+        void *library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (library) {
+            rgMesaCurrent = (CurrentContextProc) dlsym(library, "_glapi_get_context");
+            mesa = rgMesaCurrent ? rgMesaCurrent() : nullptr;
+            if (mesa) {
+                return mesa;
+            }
+        }
+    }
+    return (void *) handle;
+}
+
 RgContext *
-FindContext(GLXContext handle)
+FindContext(void *handle)
 {
     RgContext *context = nullptr;
 
@@ -233,13 +268,12 @@ Resolve(Tcl_Interp *interp, RgContext *context, int index)
 void *
 RgEntryPoint(Tcl_Interp *interp, int index)
 {
-    GLXContext handle = glXGetCurrentContext();
-    GLXDrawable drawable = glXGetCurrentDrawable();
+    void *handle = rgMesaCurrent ? rgMesaCurrent() : nullptr;
 
-    if (handle != rgLastHandle || drawable != rgLastDrawable || !rgLast) {
+    if (!handle || handle != rgLastHandle || !rgLast) {
+        handle = CurrentHandle();
         rgLast = handle ? FindContext(handle) : nullptr;
         rgLastHandle = handle;
-        rgLastDrawable = drawable;
     }
     if (!rgLast) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: no current OpenGL context",
