@@ -7,6 +7,7 @@
  *	commands and enumerants.
  */
 
+#include <GL/gl.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -141,6 +142,15 @@ RgInt64(Tcl_Interp *interp, Tcl_Obj *obj, int64_t *out, const char *command, int
     }
     *out = (int64_t) wide;
     return TCL_OK;
+}
+
+int
+RuvexglBufferBound(unsigned int binding)
+{
+    GLint bound = 0;
+
+    glGetIntegerv((GLenum) binding, &bound);
+    return bound != 0;
 }
 
 int

@@ -213,6 +213,12 @@ RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
     return TCL_OK;
 }
 
+/*
+ * Whether a buffer is bound at the binding (GL_ARRAY_BUFFER_BINDING ...):
+ * a "NULL" pointer is then offset 0 into it.  Asked only for a "NULL".
+ */
+extern "C" int RuvexglBufferBound(unsigned int binding);
+
 /* --- strings ------------------------------------------------------------------ */
 
 /* 'const GLchar *': the value's string form, with its length in bytes. */

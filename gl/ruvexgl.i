@@ -96,6 +96,15 @@ RuvexglNewPointer(void *ptr, int tag)
 
 %include "ignored.i"
 
+/*
+ * "NULL" for the pointer arguments of gl.h's functions: refused where GL
+ * would read or write through it, by the rules of tools/glregistry.py.
+ */
+%header %{
+int RuvexglBufferBound(unsigned int binding);
+%}
+%include "glregistry_legacy.i"
+
 /* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
 #pragma SWIG nowarn=305
 %include <GL/gl.h>

@@ -156,30 +156,54 @@ class Command:
 
 # --- "NULL" ----------------------------------------------------------------------
 
-# Pointer arguments that GL defines as optional or as offsets into a bound
-# buffer, beyond the rules of null_policy(): command name patterns and the
-# parameter names they apply to.
-NULL_ACCEPTED = [
-    # Data of an allocation without contents, or an offset into the unpack buffer.
-    (r'^gl(Compressed)?(Tex|Texture|MultiTex)(Sub)?Image[123]D', ('pixels', 'data')),
-    (r'^glTex(ture)?Storage', ('data',)),
-    (r'^gl(Named)?Buffer(Data|Storage)', ('data',)),
-    (r'^glNamedBuffer(Data|Storage)', ('data',)),
-    (r'^glBufferStorageExternalEXT|^glNamedBufferStorageExternalEXT', ('data',)),
+# The buffer bindings whose offsets a pointer argument can be.
+ARRAY_BUFFER = 0x8894		# GL_ARRAY_BUFFER_BINDING
+ELEMENT_BUFFER = 0x8895	# GL_ELEMENT_ARRAY_BUFFER_BINDING
+INDIRECT_BUFFER = 0x8F43	# GL_DRAW_INDIRECT_BUFFER_BINDING
+UNPACK_BUFFER = 0x88EF		# GL_PIXEL_UNPACK_BUFFER_BINDING
+PACK_BUFFER = 0x88ED		# GL_PIXEL_PACK_BUFFER_BINDING
+
+# Pointer arguments where GL defines "NULL": a command name pattern, the
+# parameter names (None: all pointers of the command), whether the rule is
+# for inputs ('const') or outputs, and the policy: 'accepted', ('zero',
+# count) for an argument that makes GL read nothing when zero, or the
+# buffer binding that must be non-zero for "NULL" to be offset 0 into it
+# (GL reads client memory at a null address otherwise, at the call or at
+# the next draw).
+NULL_RULES = [
+    # A texture allocated without contents.
+    (r'^gl(Compressed)?(Tex|Texture|MultiTex)Image[123]D', ('pixels', 'data'), 'const', 'accepted'),
+    (r'^gl(Compressed)?(Tex|Texture|MultiTex)SubImage[123]D', ('pixels', 'data'), 'const',
+     UNPACK_BUFFER),
+    # glBitmap of no width only moves the raster position (the usual idiom).
+    (r'^glBitmap$', ('bitmap',), 'const', ('zero', 'width')),
+    (r'^gl(DrawPixels|Bitmap|PolygonStipple|ColorTable|ColorSubTable|ConvolutionFilter[12]D'
+     r'|SeparableFilter2D)', None, 'const', UNPACK_BUFFER),
+    # A buffer allocated without contents.
+    (r'^gl(Named)?Buffer(Data|Storage)', ('data',), 'const', 'accepted'),
+    (r'^gl(Named)?BufferStorageExternalEXT', ('data',), 'const', 'accepted'),
     # Offsets into the array, element and indirect buffers.
-    (r'Pointer', ('pointer', 'ptr')),
-    (r'^gl(Multi)?Draw', ('indices', 'indirect')),
+    (r'Pointer|^glInterleavedArrays', ('pointer', 'ptr'), 'const', ARRAY_BUFFER),
+    (r'^gl(Multi)?Draw', ('indices',), 'const', ELEMENT_BUFFER),
+    (r'^gl(Multi)?Draw', ('indirect',), 'const', INDIRECT_BUFFER),
     # Pixel outputs: offsets into the pack buffer.
-    (r'^gl(Readn?Pixels|Get(n|Compressed|nCompressed)?Tex(ture)?(Sub)?Image|GetTextureSubImage)',
-     ('pixels', 'img', 'data')),
-    # Everything given back from a bound set when the whole set is cleared.
-    (r'^glBind(Buffers|Textures|Samplers|ImageTextures|VertexBuffers)', None),
-    (r'^glVertexArrayVertexBuffers', None),
+    (r'^gl(Readn?Pixels|Get(n|Compressed|nCompressed)?Tex(ture)?(Sub)?Image'
+     r'|GetTextureSubImage|GetCompressedTextureSubImage)', ('pixels', 'img', 'data'), 'output',
+     PACK_BUFFER),
+    # A whole range of bindings cleared.
+    (r'^glBind(Buffers|Textures|Samplers|ImageTextures|VertexBuffers)(Base|Range)?$', None,
+     'const', 'accepted'),
+    (r'^glVertexArrayVertexBuffers$', None, 'const', 'accepted'),
     # The callback's data, and the message log's optional arrays.
-    (r'', ('userParam',)),
-    (r'^glGetDebugMessageLog', None),
-    (r'^glDebugMessageControl', ('ids',)),
+    (r'', ('userParam',), 'const', 'accepted'),
+    (r'^glGetDebugMessageLog', None, 'output', 'accepted'),
+    # Optional lengths: strings are then read to their end.
+    (r'', ('length', 'lengths'), 'const', 'accepted'),
 ]
+
+
+# The types of the arguments that count an array's elements (not enums).
+COUNT_TYPES = ('GLsizei', 'GLint', 'GLuint', 'GLsizeiptr', 'GLint64')
 
 
 def bare_count(param):
@@ -202,26 +226,28 @@ def string_length(command, param):
 
 
 def null_policy(command, param):
-    """'accepted', 'refused', or ('when-zero', count): how "NULL" is taken.
+    """How "NULL" is taken: 'accepted', 'refused', ('zero', count) or ('bound', binding).
 
-    "NULL" passes where the table above names the argument, for optional
-    length outputs and length arrays (GL reads strings to their end), and
-    where an array's length argument is zero (GL reads nothing); it is
-    refused everywhere else, so no query writes and no upload reads through
-    a null pointer.
+    "NULL" passes where a rule above names the argument, for an optional
+    length output, and where an array's length argument is zero (GL reads
+    nothing) -- ('zero', count); an offset of 0 passes while the buffer it
+    points into is bound -- ('bound', binding).  It is refused everywhere
+    else, so no query writes and no upload reads through a null pointer.
     """
     if param.kind == 'handle':
         return 'accepted' if HANDLES[param.base][1] else 'refused'
-    for pattern, names in NULL_ACCEPTED:
-        if re.search(pattern, command.name) and (names is None or param.name in names):
-            return 'accepted'
-    if param.name in ('length', 'lengths') and param.base == 'GLsizei' and param.len == '1':
-        return 'accepted'
-    if param.name in ('length', 'lengths') and param.const:
+    for pattern, names, direction, policy in NULL_RULES:
+        if (re.search(pattern, command.name) and (names is None or param.name in names)
+                and (direction == 'const') == param.const):
+            if policy == 'accepted' or isinstance(policy, tuple):
+                return policy
+            return ('bound', policy)
+    if param.name == 'length' and param.base == 'GLsizei' and param.len == '1':
         return 'accepted'
     count = bare_count(param)
-    if count and command.param(count) is not None and command.param(count).depth == 0:
-        return ('when-zero', count)
+    if count and command.param(count) is not None and command.param(count).depth == 0 \
+            and command.param(count).base in COUNT_TYPES:
+        return ('zero', count)
     return 'refused'
 
 
@@ -282,6 +308,8 @@ def read_registry(path, legacy, ignored):
 
     generated = [wanted_commands[n] for n in sorted(wanted_commands)
                  if n not in legacy['functions'] or n in ignored]
+    wrapped = [wanted_commands[n] for n in sorted(wanted_commands)
+               if n in legacy['functions'] and n not in ignored]
     enumerants = []
     for name in sorted(wanted_enums):
         if name in legacy['defines']:
@@ -297,13 +325,29 @@ def read_registry(path, legacy, ignored):
             text += 'APIENTRY' if part.tag == 'apientry' else (part.text or '')
             text += part.tail or ''
         types.append(text)
-    return generated, sorted(extension_names), enumerants, types
+    return generated, wrapped, sorted(extension_names), enumerants, types
+
+
+def swig_type_of(declaration):
+    """SWIG's name for the type of a C parameter declaration ('const GLfloat *v')."""
+    words = declaration.replace('*', ' * ').split()
+    if words and re.fullmatch(r'\w+', words[-1]) and len(words) > 1:
+        words = words[:-1]
+    const = words[0] == 'const'
+    words = [w for w in words if w != 'const']
+    depth = words.count('*')
+    base = ' '.join(w for w in words if w != '*')
+    if depth == 0:
+        return base
+    return base + (' const' if const else '') + ' ' + '*' * depth
 
 
 def read_legacy(header, ignored_file):
     with open(header) as f:
         text = f.read()
-    functions = set(re.findall(r'GLAPI[^;(]*GLAPIENTRY\s+(\w+)\s*\(', text))
+    functions = {}
+    for name, params in re.findall(r'GLAPI[^;(]*GLAPIENTRY\s+(\w+)\s*\(([^)]*)\)', text):
+        functions[name] = [swig_type_of(p) for p in params.split(',') if p.strip() != 'void']
     defines = set(re.findall(r'^#define\s+(GL_\w+)', text, re.M))
     with open(ignored_file) as f:
         ignored = set(re.findall(r'%ignore\s+(\w+)\s*;', f.read()))
@@ -345,6 +389,15 @@ def result_code(command):
     if kind == 'u64':
         return 'Tcl_SetObjResult(interp, RgUnsigned64Obj((uint64_t) r));'
     return 'Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) r));'
+
+
+def null_condition(policy, var, name_of, present):
+    """The C condition refusing a "NULL" that a conditional policy does not let pass."""
+    if isinstance(policy, tuple) and policy[0] == 'zero' and policy[1] in present:
+        return '!%s && %s != 0' % (var, name_of(policy[1]))
+    if isinstance(policy, tuple) and policy[0] == 'bound':
+        return '!%s && !RuvexglBufferBound(0x%04X)' % (var, policy[1])
+    return None
 
 
 def string_output(command):
@@ -415,10 +468,10 @@ def write_command(out, command, index, form=None):
             null = 'RG_NULL_REFUSED' if policy == 'refused' else 'RG_NULL_ACCEPTED'
             body.append('RgPointer(interp, %s, &%s, %s, %s, %s, %d, "%s")' % (
                 obj, var, p.tag(), null, cname, num, p.shown))
-            if isinstance(policy, tuple) and policy[1] in number:
-                count = 'a_' + policy[1]
-                checks.append('if (!%s && %s != 0) return RgNullError(interp, %s, %d, "%s");' % (
-                    var, count, cname, num, p.shown))
+            condition = null_condition(policy, var, lambda name: 'a_' + name, number)
+            if condition:
+                checks.append('if (%s) return RgNullError(interp, %s, %d, "%s");' % (
+                    condition, cname, num, p.shown))
         elif p.kind == 'string':
             declarations.append('const char *%s;' % var)
             declarations.append('int %s_bytes;' % var)
@@ -502,14 +555,55 @@ def write_types(path, types):
         f.write('\n'.join(out.lines) + '\n')
 
 
+def write_legacy_checks(path, commands, legacy):
+    """The same "NULL" rules for the commands SWIG wraps from GL/gl.h.
+
+    SWIG names a command's converted arguments arg1, arg2 ...; an
+    %exception block runs after their conversion, just before the call.
+    """
+    out = Writer()
+    out.add('/* Generated by tools/glregistry.py from the OpenGL registry; do not edit. */')
+    for command in commands:
+        shown = legacy['functions'][command.name]
+        if len(shown) != len(command.params):
+            continue
+        number = {p.name: i + 1 for i, p in enumerate(command.params)}
+        checks = []
+        for i, p in enumerate(command.params):
+            if p.kind not in ('pointer', 'handle'):
+                continue
+            var = 'arg%d' % (i + 1)
+            policy = null_policy(command, p)
+            if policy == 'accepted':
+                continue
+            condition = null_condition(policy, var, lambda name: 'arg%d' % number[name], number)
+            if policy == 'refused':
+                condition = '!' + var
+            if condition:
+                checks.append((condition, i + 1, shown[i]))
+        if not checks:
+            continue
+        out.add('%%exception %s {' % command.name)
+        for condition, num, type_text in checks:
+            out.add('    if (%s) {' % condition)
+            out.add('        SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '
+                    "'%s', argument %d of type '%s'\");" % (command.name, num, type_text))
+            out.add('    }')
+        out.add('    $action')
+        out.add('}')
+    with open(path, 'w') as f:
+        f.write('\n'.join(out.lines) + '\n')
+
+
 def main(argv):
     registry, header, ignored_file, outdir, files = argv[1:6]
     files = int(files)
     legacy, ignored = read_legacy(header, ignored_file)
-    commands, extensions, enumerants, types = read_registry(registry, legacy, ignored)
+    commands, wrapped, extensions, enumerants, types = read_registry(registry, legacy, ignored)
     extension_index = {name: i for i, name in enumerate(extensions)}
 
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
+    write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
 
     chunk = (len(commands) + files - 1) // files
     for n in range(files):
