@@ -100,7 +100,7 @@ struct Reach {
     CellKey own;
 };
 
-int32_t clampCell(double cell)
+inline int32_t clampCell(double cell)
 {
     /* Far cells merge at the edge: fewer cells, never a lost match. */
     if (!(cell > -2147483000.0)) {
@@ -113,7 +113,7 @@ int32_t clampCell(double cell)
 }
 
 /* The cell range along one axis that can hold a match for c. */
-void cellSpan(GLfloat eps, GLfloat c, int32_t &lo, int32_t &hi)
+inline void cellSpan(GLfloat eps, GLfloat c, int32_t &lo, int32_t &hi)
 {
     /* A margin past the exact bounds absorbs the division's rounding. */
     double q = static_cast<double>(c) / eps;
@@ -122,12 +122,12 @@ void cellSpan(GLfloat eps, GLfloat c, int32_t &lo, int32_t &hi)
     hi = clampCell(floor(q + 1.0 + margin));
 }
 
-int32_t cellOfAxis(GLfloat eps, GLfloat c)
+inline int32_t cellOfAxis(GLfloat eps, GLfloat c)
 {
     return clampCell(floor(static_cast<double>(c) / eps));
 }
 
-uint64_t cellHash(const CellKey &key)
+inline uint64_t cellHash(const CellKey &key)
 {
     uint64_t h = (uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ULL)
         ^ (uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4FULL)
@@ -354,58 +354,102 @@ struct HashIndex {
     }
 };
 
+/*
+ * One stable pass of a radix sort by the 16 bits of the hash from shift:
+ * runs of records of a fixed length count their digits on the pool, the
+ * counts give each run its place for each digit, and the runs move their
+ * records there in order.
+ */
+void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
+{
+    const size_t digits = 65536;
+    const size_t run = size_t(1) << 18;
+    const size_t runs = (count + run - 1) / run;
+    std::vector<uint32_t> place(runs * digits, 0);
+
+    /* Each run's counts lie together: they are hit at random. */
+    ruvex::parallelFor(runs, [&](size_t r) {
+        uint32_t *c = &place[r * digits];
+        for (size_t k = r * run; k < std::min(count, (r + 1) * run); k++) {
+            c[(from[k].hash >> shift) & 0xffff]++;
+        }
+    });
+    /* Digit d of run r goes after all smaller digits and after digit d
+     * of the runs before: summed run by run, each in order. */
+    std::vector<uint32_t> next(digits, 0);
+    for (size_t r = 0; r < runs; r++) {
+        for (size_t d = 0; d < digits; d++) {
+            next[d] += place[r * digits + d];
+        }
+    }
+    uint32_t at = 0;
+    for (uint32_t &n : next) {
+        uint32_t c = n;
+        n = at;
+        at += c;
+    }
+    for (size_t r = 0; r < runs; r++) {
+        for (size_t d = 0; d < digits; d++) {
+            uint32_t c = place[r * digits + d];
+            place[r * digits + d] = next[d];
+            next[d] += c;
+        }
+    }
+    ruvex::parallelFor(runs, [&](size_t r) {
+        uint32_t *c = &place[r * digits];
+        for (size_t k = r * run; k < std::min(count, (r + 1) * run); k++) {
+            to[c[(from[k].hash >> shift) & 0xffff]++] = from[k];
+        }
+    });
+}
+
 /* hashOf(i, h) for vertices 1 .. n: false leaves vertex i out. */
 template <typename HashFn>
 void buildHashIndex(GLuint n, HashFn hashOf, HashIndex &index)
 {
-    const size_t B = HashIndex::buckets;
     const size_t pieces = (size_t(n) + grain - 1) / grain;
+    auto pieceEnd = [n](size_t p) { return std::min(size_t(n), (p + 1) * grain); };
     /* Written before they are read: no need to clear them first. */
     std::unique_ptr<uint32_t[]> hashes(new uint32_t[size_t(n) + 1]);
-    std::vector<uint8_t> taken(size_t(n) + 1, 0);
-    std::vector<size_t> count(pieces * B + 1, 0);
+    std::unique_ptr<uint8_t[]> taken(new uint8_t[size_t(n) + 1]);
+    std::vector<size_t> first(pieces + 1, 0);
 
     ruvex::parallelFor(pieces, [&](size_t p) {
-        size_t *c = &count[p * B];
-        for (size_t i = p * grain + 1; i <= std::min(size_t(n), (p + 1) * grain); i++) {
-            uint32_t h;
-            if (hashOf(GLuint(i), h)) {
-                hashes[i] = h;
-                taken[i] = 1;
-                c[HashIndex::bucketOf(h)]++;
-            }
+        size_t c = 0;
+        for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
+            taken[i] = hashOf(GLuint(i), hashes[i]);
+            c += taken[i];
         }
+        first[p + 1] = c;
     });
-    /* Bucket by bucket, piece by piece: each piece's place in each bucket. */
-    index.start.assign(B + 1, 0);
-    size_t at = 0;
-    for (size_t b = 0; b < B; b++) {
-        index.start[b] = at;
-        for (size_t p = 0; p < pieces; p++) {
-            size_t c = count[p * B + b];
-            count[p * B + b] = at;
-            at += c;
-        }
+    for (size_t p = 0; p < pieces; p++) {
+        first[p + 1] += first[p];
     }
-    index.start[B] = at;
-    index.records.reset(new HashRecord[at]);
+    const size_t count = first[pieces];
+    index.records.reset(new HashRecord[count]);
+    std::unique_ptr<HashRecord[]> spare(new HashRecord[count]);
     HashRecord *records = index.records.get();
     ruvex::parallelFor(pieces, [&](size_t p) {
-        size_t *c = &count[p * B];
-        for (size_t i = p * grain + 1; i <= std::min(size_t(n), (p + 1) * grain); i++) {
+        size_t k = first[p];
+        for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
             if (taken[i]) {
-                records[c[HashIndex::bucketOf(hashes[i])]++] = HashRecord{hashes[i], uint32_t(i)};
+                records[k++] = HashRecord{hashes[i], uint32_t(i)};
             }
         }
     });
-    ruvex::parallelRanges(B, 64, [&](size_t first, size_t last) {
-        for (size_t b = first; b < last; b++) {
-            std::sort(records + index.start[b], records + index.start[b + 1],
-                      [](const HashRecord &x, const HashRecord &y) {
-                          return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
-                      });
-        }
-    });
+    /* Least significant digit first: stable, so equal hashes keep their
+     * vertices in increasing order. */
+    radixPass(records, spare.get(), count, 0);
+    radixPass(spare.get(), records, count, 16);
+
+    const size_t B = HashIndex::buckets;
+    index.start.assign(B + 1, count);
+    for (size_t b = 0; b < B; b++) {
+        index.start[b] = static_cast<size_t>(
+            std::lower_bound(records, records + count, uint32_t(b << (32 - HashIndex::bucketBits)),
+                             [](const HashRecord &r, uint32_t h) { return r.hash < h; })
+            - records);
+    }
 }
 
 inline bool finiteVertex(const GLfloat *v)
