@@ -136,9 +136,18 @@ RgInt64(Tcl_Interp *interp, Tcl_Obj *obj, int64_t *out, const char *command, int
         const char *type)
 {
     Tcl_WideInt wide;
+    const char *text;
 
     if (RgGetWide(obj, &wide) != TCL_OK) {
         return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    /* Tcl reads integers up to 2**64-1 as 64 bits, the large ones wrapped. */
+    if (wide < 0) {
+        text = Tcl_GetString(obj);
+        while (*text == ' ' || *text == '\t') text++;
+        if (*text != '-') {
+            return RgArgError(interp, "OverflowError", command, argnum, type);
+        }
     }
     *out = (int64_t) wide;
     return TCL_OK;

@@ -51,8 +51,9 @@
  * module's registry.  Their tags, in the order of enum RgTag; each is
  * registered here so that pointer strings of that tag are known.
  */
-%types(long long *, unsigned long long *, struct __GLsync *, GLDEBUGPROC *, GLDEBUGPROCAMD *,
-       struct _cl_context *, struct _cl_event *);
+%types(struct __GLsync *, GLDEBUGPROC *, GLDEBUGPROCAMD *, struct _cl_context *,
+       struct _cl_event *);
+%include "vectors64.i"
 
 %wrapper %{
 static swig_type_info *
