@@ -283,44 +283,58 @@ static void vertexNormals(KEXmodel *model, GLfloat angle)
     }
 
     /*
-     * Normals are numbered in vertex order.  A first pass counts each
-     * piece's normals, so every piece knows the number its first normal
-     * takes; the second stores them.  Vertices without a triangle are
+     * Normals are numbered in vertex order.  On several threads a first
+     * pass counts each piece's normals, so every piece knows the number
+     * its first normal takes, and the second stores them; one thread
+     * stores them in one pass, in room for as many as there are corners,
+     * and shrinks the array after.  Vertices without a triangle are
      * reported from the calling thread, as often as there are of them.
      */
     const size_t pieces = numvertices / grain + 1;
     std::vector<GLuint> firstNormal(pieces + 1, 0);
-    std::vector<GLuint> unused(pieces, 0);
-    ruvex::parallelRanges(numvertices, grain, [&](size_t begin, size_t end) {
-        GLuint n = 0, none = 0;
-        for (size_t i = begin + 1; i <= end; i++) {
-            GLuint made = normalsOfVertex(model, lists, GLuint(i), threshold, nullptr, 0);
-            n += made;
-            none += lists.first[i] == lists.first[i + 1];
-        }
-        firstNormal[begin / grain + 1] = n;
-        unused[begin / grain] = none;
-    });
-    firstNormal[0] = 1;
-    size_t total = 0;
-    for (size_t p = 0; p < pieces; p++) {
-        total += firstNormal[p + 1];
-        firstNormal[p + 1] += firstNormal[p];
+    size_t unused = 0, total = 0;
+    for (GLuint i = 1; i <= numvertices; i++) {
+        unused += lists.first[i] == lists.first[i + 1];
     }
-    GLfloat *normals = static_cast<GLfloat *>(calloc(3 * (total + 1), sizeof(GLfloat)));
-    if (normals == nullptr) {
-        return;
+    GLfloat *normals;
+    if (ruvex::workerCount() == 1) {
+        normals = static_cast<GLfloat *>(calloc(3 * (size_t(lists.first[numvertices + 1]) + 1), sizeof(GLfloat)));
+        if (normals == nullptr) {
+            return;
+        }
+        GLuint k = 1;
+        for (GLuint i = 1; i <= numvertices; i++) {
+            k += normalsOfVertex(model, lists, i, threshold, normals, k);
+        }
+        total = k - 1;
+        GLfloat *shrunk = static_cast<GLfloat *>(realloc(normals, 3 * (total + 1) * sizeof(GLfloat)));
+        normals = shrunk != nullptr ? shrunk : normals;
+    } else {
+        ruvex::parallelRanges(numvertices, grain, [&](size_t begin, size_t end) {
+            GLuint n = 0;
+            for (size_t i = begin + 1; i <= end; i++) {
+                n += normalsOfVertex(model, lists, GLuint(i), threshold, nullptr, 0);
+            }
+            firstNormal[begin / grain + 1] = n;
+        });
+        firstNormal[0] = 1;
+        for (size_t p = 0; p < pieces; p++) {
+            total += firstNormal[p + 1];
+            firstNormal[p + 1] += firstNormal[p];
+        }
+        normals = static_cast<GLfloat *>(calloc(3 * (total + 1), sizeof(GLfloat)));
+        if (normals == nullptr) {
+            return;
+        }
+        ruvex::parallelRanges(numvertices, grain, [&](size_t begin, size_t end) {
+            GLuint k = firstNormal[begin / grain];
+            for (size_t i = begin + 1; i <= end; i++) {
+                k += normalsOfVertex(model, lists, GLuint(i), threshold, normals, k);
+            }
+        });
     }
-    ruvex::parallelRanges(numvertices, grain, [&](size_t begin, size_t end) {
-        GLuint k = firstNormal[begin / grain];
-        for (size_t i = begin + 1; i <= end; i++) {
-            k += normalsOfVertex(model, lists, GLuint(i), threshold, normals, k);
-        }
-    });
-    for (size_t p = 0; p < pieces; p++) {
-        for (GLuint n = 0; n < unused[p]; n++) {
-            fprintf(stderr, "kexVertexNormals(): vertex w/o a triangle\n");
-        }
+    for (size_t n = 0; n < unused; n++) {
+        fprintf(stderr, "kexVertexNormals(): vertex w/o a triangle\n");
     }
     free(model->normals);
     model->normals = normals;
