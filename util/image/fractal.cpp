@@ -16,6 +16,7 @@
 #include <tk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -82,8 +83,9 @@ int fail(Tcl_Interp *interp, const char *message, const char *photoName)
     return TCL_ERROR;
 }
 
-/* Pixels a band holds: about 6 MB of work, whatever the photo's size. */
-const std::size_t bandPixels = 262144;
+/* Pixels a band holds (12 MB of scan lines), and rows a task computes. */
+const std::size_t bandPixels = std::size_t(1) << 22;
+const std::size_t rowsPerTask = 4;
 
 /* What every row of one call shares; rows only read it. */
 struct Render {
@@ -167,8 +169,8 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     }
 
     /*
-     * Rows are computed a band at a time, in parallel, each into its own
-     * scan line with its own escape counts and z; the calling thread then
+     * Rows are computed a band at a time, in parallel, a few rows to a
+     * task, each row into its own scan line; the calling thread then
      * hands the band's lines to Tk in order.  The band's height depends
      * only on the width, and a row's pixels only on its own numbers, so
      * the image is the same however many threads share the work.
@@ -177,9 +179,8 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     const std::size_t bandRows = std::max<std::size_t>(1, std::min<std::size_t>(
         bandPixels / w, static_cast<std::size_t>(height)));
     Block<std::uint8_t> lines(allocate<std::uint8_t>(bandRows * w * 3));
-    Block<double> work(allocate<double>(w + 2 * bandRows * w));
-    Block<int> counts(allocate<int>(bandRows * w));
-    if (!lines || !work || !counts) {
+    Block<double> columns(allocate<double>(w));
+    if (!lines || !columns) {
         return fail(interp, "cannot alloc scanline bufer for photo: ", photoName);
     }
     if (random && !drawPalette(palette, numIter, br, bg, bb)) {
@@ -199,13 +200,11 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
     r.y0 = cy + size * -0.5;
     const double sx = size / width;
     r.sy = size / height;
-    double *cr = work.get();
+    double *cr = columns.get();
     for (int i = 0; i < width; i++) {
         cr[i] = x0 + i * sx;
     }
     r.cr = cr;
-    double *zr = cr + w;
-    double *zi = zr + bandRows * w;
 
     block.width = width;
     block.height = 1;
@@ -218,16 +217,30 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
 
     for (int first = 0; first < height; first += static_cast<int>(bandRows)) {
         const std::size_t rows = std::min<std::size_t>(bandRows, static_cast<std::size_t>(height - first));
-        auto row = [&](std::size_t k) {
-            renderRow(r, first + static_cast<int>(k), lines.get() + 3 * w * k,
-                      counts.get() + w * k, zr + w * k, zi + w * k, path);
+        const std::size_t tasks = (rows + rowsPerTask - 1) / rowsPerTask;
+        std::atomic<bool> failed{false};
+        auto task = [&](std::size_t t) {
+            /* the rows' escape counts and z */
+            Block<int> n(allocate<int>(w));
+            Block<double> z(allocate<double>(2 * w));
+            if (!n || !z) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            for (std::size_t k = t * rowsPerTask; k < std::min(rows, (t + 1) * rowsPerTask); k++) {
+                renderRow(r, first + static_cast<int>(k), lines.get() + 3 * w * k, n.get(),
+                          z.get(), z.get() + w, path);
+            }
         };
         if (parallel) {
-            ruvex::parallelFor(rows, row);
+            ruvex::parallelFor(tasks, task);
         } else {
-            for (std::size_t k = 0; k < rows; k++) {
-                row(k);
+            for (std::size_t t = 0; t < tasks; t++) {
+                task(t);
             }
+        }
+        if (failed.load()) {
+            return fail(interp, "cannot alloc scanline bufer for photo: ", photoName);
         }
         for (std::size_t k = 0; k < rows; k++) {
             block.pixelPtr = lines.get() + 3 * w * k;
