@@ -522,10 +522,12 @@ int main(int argc, char **argv)
         printf("%.6f\n", bestTime(read, argv[3], 3, &triangles));
         return 0;
     }
-    if (argc == 3 && strcmp(argv[1], "--write") == 0) {
-        // The two files only, kept, for profiling the reader.
-        writeGrid(std::string(argv[2]) + "/bench_full.obj", 1001, true);
-        writeGrid(std::string(argv[2]) + "/bench_plain.obj", 1001, false);
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "--write") == 0) {
+        // The two files only, kept, for profiling the reader (of a grid
+        // of side 1001, 2M triangles, unless given).
+        int side = argc == 4 ? atoi(argv[3]) : 1001;
+        writeGrid(std::string(argv[2]) + "/bench_full.obj", side, true, false);
+        writeGrid(std::string(argv[2]) + "/bench_plain.obj", side, false, false);
         return 0;
     }
     bool big = true;

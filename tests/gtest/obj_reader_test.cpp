@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 #include <limits.h>
 #include <random>
 #include <sstream>
@@ -380,6 +382,29 @@ TEST(ObjReader, PiecesDeclineWhatOnlyTheGeneralReadingDecides)
         } else {
             EXPECT_NE(general.substr(0, 5), "NULL\n") << c.what << ": " << general;
         }
+    }
+}
+
+// A file that cannot be mapped (a pipe) is read whole and gives the same
+// model and messages, in pieces as by the general reading.
+TEST(ObjReader, PipeReadsAsAFile)
+{
+    TempDir dir;
+    dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
+    std::string text = regularText(30) + "v 1 2\n3\n";  // and a line that runs on
+    std::string want = readAndSay(dir.write("m.obj", text), 64, 1);
+    ASSERT_NE(want.substr(0, 5), "NULL\n");
+    std::string fifo = dir.path + "/p.obj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int pieces : {1, 0}) {
+        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+        std::string got = readAndSay(fifo, 64, pieces);
+        writer.join();
+        size_t at;
+        while ((at = got.find(fifo)) != std::string::npos) {
+            got.replace(at, fifo.size(), dir.path + "/m.obj");
+        }
+        EXPECT_EQ(got, want) << "pieces " << pieces;
     }
 }
 

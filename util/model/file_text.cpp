@@ -23,6 +23,7 @@ FileText::~FileText()
 {
     if (mapped) {
         munmap(data, length);
+        close(fd);
     } else {
         free(data);
     }
@@ -68,7 +69,7 @@ bool readAll(int fd, char **data, size_t *length)
 
 FileText::Status FileText::load(const char *path)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return TEXT_UNOPENED;
     }
@@ -87,7 +88,10 @@ FileText::Status FileText::load(const char *path)
     if (!mapped && !readAll(fd, &data, &length)) {
         status = TEXT_UNREADABLE;
     }
-    close(fd);
+    if (!mapped) {
+        close(fd);
+        fd = -1;
+    }
     return status;
 }
 
@@ -102,6 +106,39 @@ void FileText::release(const char *from, const char *to) const
     if (a < b) {
         madvise(reinterpret_cast<void *>(a), b - a, MADV_DONTNEED);
     }
+}
+
+const char *FileText::lineStart(size_t offset) const
+{
+    if (offset == 0) {
+        return data;
+    }
+    if (offset >= length) {
+        return data + length;
+    }
+    if (!mapped) {
+        if (data[offset - 1] == '\n') {
+            return data + offset;
+        }
+        const char *nl = static_cast<const char *>(memchr(data + offset, '\n', length - offset));
+        return nl != nullptr ? nl + 1 : data + length;
+    }
+    char block[4096];
+    for (size_t at = offset - 1; at < length;) {
+        ssize_t got = pread(fd, block, sizeof block, off_t(at));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        const char *nl = static_cast<const char *>(memchr(block, '\n', size_t(got)));
+        if (nl != nullptr) {
+            return data + at + size_t(nl - block) + 1;
+        }
+        at += size_t(got);
+    }
+    return data + length;
 }
 
 }  // namespace kexobj

@@ -40,10 +40,19 @@ public:
      */
     void release(const char *from, const char *to) const;
 
+    /*
+     * The first line start (the text's start or just after a '\n') at
+     * or after offset.  A mapped file is read for it, not touched: a
+     * touch maps a whole block of the page cache around it, which may
+     * take back pages released before.
+     */
+    const char *lineStart(size_t offset) const;
+
 private:
     char *data = nullptr;
     size_t length = 0;
     bool mapped = false;
+    int fd = -1; /* kept open while mapped */
 };
 
 }  // namespace kexobj

@@ -99,23 +99,6 @@ public:
     }
 
 private:
-    /* The first line start at or after offset. */
-    const char *lineStart(size_t offset) const
-    {
-        const char *t = text.begin();
-        if (offset == 0) {
-            return t;
-        }
-        if (offset >= text.size()) {
-            return text.end();
-        }
-        if (t[offset - 1] == '\n') {
-            return t + offset;
-        }
-        const char *nl = static_cast<const char *>(memchr(t + offset, '\n', text.size() - offset));
-        return nl != nullptr ? nl + 1 : text.end();
-    }
-
     void decline() { stop.store(true, std::memory_order_relaxed); }
 
     /* Whether a scan that met the end of the line at lineEnd would go on
@@ -186,8 +169,8 @@ private:
     void countPiece(size_t i)
     {
         Piece &pc = pieces[i];
-        pc.begin = lineStart(i * piece);
-        pc.end = lineStart((i + 1) * piece);
+        pc.begin = text.lineStart(i * piece);
+        pc.end = text.lineStart((i + 1) * piece);
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
