@@ -34,9 +34,11 @@ inline bool hasNormal(FaceForm form) { return form == FORM_VN || form == FORM_VT
  * One reference of form at p, reading only inside [p, end).  Returns the
  * numbers read (0 when the vertex number does not scan); fields not read
  * keep their values.  p moves past what was read.  *innerBlanks is set
- * when blanks were skipped before a number after the first.
+ * when blanks were skipped before a number after the first.  (A template
+ * on the form, so that a face's loop is compiled for its form.)
  */
-inline int scanFaceRef(const char *&p, const char *end, FaceForm form, FaceRef &ref, bool *innerBlanks)
+template <FaceForm form>
+inline int scanFaceRefOf(const char *&p, const char *end, FaceRef &ref, bool *innerBlanks)
 {
     using kexscan::scanInt;
     using kexscan::skipBlanks;
@@ -87,6 +89,26 @@ struct FaceScan {
     bool oneWordEach;     /* each reference was exactly one word */
 };
 
+/* readFace after the first reference: the rest, in its form. */
+template <FaceForm form, class Sink>
+inline void readFaceRest(const char *p, const char *end, FaceRef ref, FaceScan &scan, Sink &sink)
+{
+    for (;;) {
+        const char *before = p;
+        bool inner = false;
+        if (scanFaceRefOf<form>(p, end, ref, &inner) == 0) {
+            break;
+        }
+        /* the reference began after a blank and ended at one */
+        scan.oneWordEach = scan.oneWordEach && !inner && kexscan::isBlank(static_cast<unsigned char>(*before))
+            && (p == end || kexscan::isBlank(static_cast<unsigned char>(*p)));
+        sink(ref);
+        scan.count++;
+    }
+    scan.stop = p;
+    scan.stoppedAtEnd = p == end;
+}
+
 /*
  * The references of the face whose keyword ends at p, read inside
  * [p, end); sink(ref) takes each in turn.  When the face ends at end
@@ -117,7 +139,8 @@ inline void readFace(const char *p, const char *end, FaceScan &scan, Sink &&sink
         }
     }
     const char *w = word;
-    int items = scanFaceRef(w, p, scan.form == FORM_VN ? FORM_VN : FORM_VTN, ref, &inner);
+    int items = scan.form == FORM_VN ? scanFaceRefOf<FORM_VN>(w, p, ref, &inner)
+                                     : scanFaceRefOf<FORM_VTN>(w, p, ref, &inner);
     if (scan.form != FORM_VN) {
         scan.form = items == 3 ? FORM_VTN : items == 2 ? FORM_VT : FORM_V;
     }
@@ -128,21 +151,12 @@ inline void readFace(const char *p, const char *end, FaceScan &scan, Sink &&sink
     }
     sink(ref);
     scan.count = 1;
-    for (;;) {
-        const char *before = p;
-        inner = false;
-        if (scanFaceRef(p, end, scan.form, ref, &inner) == 0) {
-            break;
-        }
-        /* the reference began after a blank and ended at one */
-        scan.oneWordEach = scan.oneWordEach && !inner && p - before > 0
-            && kexscan::isBlank(static_cast<unsigned char>(*before))
-            && (p == end || kexscan::isBlank(static_cast<unsigned char>(*p)));
-        sink(ref);
-        scan.count++;
+    switch (scan.form) {
+    case FORM_V: readFaceRest<FORM_V>(p, end, ref, scan, sink); break;
+    case FORM_VT: readFaceRest<FORM_VT>(p, end, ref, scan, sink); break;
+    case FORM_VTN: readFaceRest<FORM_VTN>(p, end, ref, scan, sink); break;
+    case FORM_VN: readFaceRest<FORM_VN>(p, end, ref, scan, sink); break;
     }
-    scan.stop = p;
-    scan.stoppedAtEnd = p == end;
 }
 
 /*
