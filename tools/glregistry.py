@@ -412,9 +412,12 @@ def string_output(command):
     size = command.param(text.len) if text.len else None
     if size is None or size.depth != 0 or size.base != 'GLsizei':
         return None
+    # The text's length output; a GLsizei size output beside it
+    # (glGetTransformFeedbackVarying) stays the script's.
     length = None
     for p in command.params:
-        if p.base == 'GLsizei' and p.depth == 1 and not p.const and p.len == '1':
+        if p.base == 'GLsizei' and p.depth == 1 and not p.const and p.len == '1' \
+                and (length is None or p.name == 'length'):
             length = p
     others = [p for p in command.params if p not in (text, size, length)]
     if any(p.len and p.len in (size.name,) for p in others):
