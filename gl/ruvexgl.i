@@ -109,4 +109,24 @@ int RuvexglBufferBound(unsigned int binding);
 /* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
 #pragma SWIG nowarn=305
 %include <GL/gl.h>
+
+/*
+ * GLU reads or writes through every pointer it is given but the data and
+ * callbacks it only hands on, so "NULL" is refused for all others.  Set
+ * after gl.h, these apply to GLU's declarations only.
+ */
+%ruvex_nonnull(GLUquadric *)
+%ruvex_nonnull(GLUtesselator *)
+%ruvex_nonnull(GLUnurbs *)
+%ruvex_nonnull(const GLubyte *extName)
+%ruvex_nonnull(const GLubyte *extString)
+%ruvex_nonnull(const void *data)
+%ruvex_nonnull(const void *dataIn)
+%ruvex_nonnull(GLvoid *dataOut)
+%ruvex_nonnull(GLfloat *)
+%ruvex_nonnull(const GLfloat *)
+%ruvex_nonnull(GLdouble *)
+%ruvex_nonnull(const GLdouble *)
+%ruvex_nonnull(GLint *)
+%ruvex_nonnull(const GLint *)
 %include <GL/glu.h>
