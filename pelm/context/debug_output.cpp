@@ -103,19 +103,25 @@ Deliver(ClientData clientData, Tcl_Interp *interp, int code)
 	return code;	/* marked again by a message the target's script raised */
     }
     sink->delivering = 1;
-    do {
-	Tcl_MutexLock(&sink->lock);
-	count = sink->count;
-	memcpy(taken, sink->queue, sizeof(Queued) * count);
-	sink->count = 0;
-	Tcl_MutexUnlock(&sink->lock);
-	for (int i = 0; i < count; i++) {
-	    if (sink->deliver != NULL && !sink->freePending) {
-		sink->deliver(sink->clientData, &taken[i].message);
-	    }
-	    free(taken[i].text);
+    Tcl_MutexLock(&sink->lock);
+    count = sink->count;
+    memcpy(taken, sink->queue, sizeof(Queued) * count);
+    sink->count = 0;
+    Tcl_MutexUnlock(&sink->lock);
+    for (int i = 0; i < count; i++) {
+	if (sink->deliver != NULL && !sink->freePending) {
+	    sink->deliver(sink->clientData, &taken[i].message);
 	}
-    } while (count > 0);
+	free(taken[i].text);
+    }
+    /* Messages the scripts raised themselves are dropped: handing them
+     * back would loop for ever on a script that makes a GL error. */
+    Tcl_MutexLock(&sink->lock);
+    for (int i = 0; i < sink->count; i++) {
+	free(sink->queue[i].text);
+    }
+    sink->count = 0;
+    Tcl_MutexUnlock(&sink->lock);
     sink->delivering = 0;
     if (sink->freePending) {
 	FreeSink(sink);
