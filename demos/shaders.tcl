@@ -1,0 +1,262 @@
+# Modern OpenGL from Tcl: a model drawn by a GLSL 330 core program from
+# vertex buffers and a vertex array object, in an OpenGL 3.3 core profile
+# context, lit per pixel.  Start here when writing a shader program.
+#
+#   tclsh demos/shaders.tcl ?file.obj?        a window on the display
+#   tclsh demos/shaders.tcl ?file.obj? -png out.png
+#                                             one frame saved as PNG, then exit
+#   xvfb-run -a tclsh demos/shaders.tcl       headless: saves build/shaders.png
+#
+# Without a file it shows demos/models/rings.obj.  Drag with the left
+# button to turn the model; r resets the view, q quits.
+lappend auto_path [file join [file dirname [info script]] .. build]
+package require Tk
+package require ruvexpelm 0.3.3
+package require ruvexgl 0.3.3
+package require ruvexutil 0.3.3
+
+set file [file join [file dirname [info script]] models rings.obj]
+if {[llength $argv] % 2} {
+    set argv [lassign $argv file]
+}
+array set opt {-png {}}
+array set opt $argv
+if {$opt(-png) eq "" && [info exists env(XAUTHORITY)]
+        && [string match *xvfb-run* $env(XAUTHORITY)]} {
+    set opt(-png) [file join [file dirname [info script]] .. build shaders.png]
+}
+
+# A shader that does not compile fails the create callback: say why and end
+# (rather than wait on Tk's error dialog, which nobody sees when headless).
+proc bgerror {message} {
+    puts stderr "shaders: $message"
+    exit 1
+}
+
+# --- the program --------------------------------------------------------------
+
+set vertexShader {
+    #version 330 core
+    layout(location = 0) in vec3 position;
+    layout(location = 1) in vec3 normal;
+    layout(location = 2) in vec3 colour;
+    uniform mat4 projection;
+    uniform mat4 modelview;     // a rotation and a translation: no scaling
+    out vec3 viewPosition;
+    out vec3 viewNormal;
+    out vec3 baseColour;
+    void main() {
+        vec4 p = modelview * vec4(position, 1.0);
+        viewPosition = p.xyz;
+        viewNormal = mat3(modelview) * normal;
+        baseColour = colour;
+        gl_Position = projection * p;
+    }
+}
+set fragmentShader {
+    #version 330 core
+    in vec3 viewPosition;
+    in vec3 viewNormal;
+    in vec3 baseColour;
+    out vec4 fragColour;
+    // A key light from the upper right and a dim fill from the left,
+    // fixed to the viewer.
+    const vec3 key = normalize(vec3(0.5, 0.7, 1.0));
+    const vec3 fill = normalize(vec3(-1.0, 0.2, 0.5));
+    void main() {
+        vec3 n = normalize(gl_FrontFacing ? viewNormal : -viewNormal);
+        vec3 h = normalize(key + normalize(-viewPosition));
+        float diffuse = max(dot(n, key), 0.0);
+        float specular = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) : 0.0;
+        vec3 lit = baseColour * (0.12 + 0.8 * diffuse + 0.3 * max(dot(n, fill), 0.0))
+            + vec3(0.6) * specular;
+        fragColour = vec4(lit, 1.0);
+    }
+}
+
+# Fails with GL's log unless the shader or program reached the status.
+proc check {query object status log} {
+    set ok [new_GLint 1]
+    $query $object $status $ok
+    set good [GLint_getitem $ok 0]
+    delete_GLint $ok
+    if {!$good} {
+        error [$log $object]
+    }
+}
+
+proc compile {type source} {
+    set shader [glCreateShader $type]
+    glShaderSource $shader 1 [list [string trim $source]] NULL
+    glCompileShader $shader
+    check glGetShaderiv $shader $::GL_COMPILE_STATUS ruvexGetShaderInfoLog
+    return $shader
+}
+
+proc link {shaders} {
+    set program [glCreateProgram]
+    foreach shader $shaders {
+        glAttachShader $program $shader
+    }
+    glLinkProgram $program
+    check glGetProgramiv $program $::GL_LINK_STATUS ruvexGetProgramInfoLog
+    foreach shader $shaders {
+        glDeleteShader $shader
+    }
+    return $program
+}
+
+# --- the model: one entry per triangle corner ------------------------------------
+
+set model [kexReadOBJ $file]
+if {$model eq "NULL"} {
+    puts stderr "shaders: can't read \"$file\""
+    exit 1
+}
+kexUnitize $model
+kexVertexNormals $model 90.0
+
+# The model's arrays as lists: 1-based vertices and normals (entry 0 is a
+# placeholder), and ten indices a triangle (vertices, normals, texture
+# coordinates, facet normal).
+set vertices [ruvexVectorToList GLfloat [KEXmodel_vertices_get $model] \
+    [expr {3 * ([KEXmodel_numvertices_get $model] + 1)}]]
+set normals [ruvexVectorToList GLfloat [KEXmodel_normals_get $model] \
+    [expr {3 * ([KEXmodel_numnormals_get $model] + 1)}]]
+set triangles [ruvexVectorToList GLuint [GLuint_convert [KEXmodel_triangles_get $model]] \
+    [expr {10 * [KEXmodel_numtriangles_get $model]}]]
+
+# Each group in a colour of its own (gold, ruby and slate for the rings).
+set palette {{0.2 0.25 0.32} {0.61 0.04 0.04} {0.75 0.6 0.23} {0.3 0.5 0.7}}
+set attributes {position {} normal {} colour {}}
+set group [KEXmodel_groups_get $model]
+for {set g 0} {$group ne "NULL"} {incr g} {
+    set colour [lindex $palette [expr {$g % [llength $palette]}]]
+    set count [KEXgroup_numtriangles_get $group]
+    if {$count > 0} {
+        foreach t [ruvexVectorToList GLuint [KEXgroup_triangles_get $group] $count] {
+            foreach corner {0 1 2} {
+                set v [expr {3 * [lindex $triangles [expr {10 * $t + $corner}]]}]
+                set n [expr {3 * [lindex $triangles [expr {10 * $t + 3 + $corner}]]}]
+                dict lappend attributes position {*}[lrange $vertices $v [expr {$v + 2}]]
+                dict lappend attributes normal {*}[lrange $normals $n [expr {$n + 2}]]
+                dict lappend attributes colour {*}$colour
+            }
+        }
+    }
+    set group [KEXgroup_next_get $group]
+}
+set corners [expr {[llength [dict get $attributes position]] / 3}]
+kexDeleteModel $model
+
+# --- drawing ------------------------------------------------------------------
+
+set rotation [new_float 4]
+set dragRotation [new_float 4]
+set modelview [new_GLfloat 16]
+set frames 0
+
+proc resetView {} {
+    set axis [ruvexVectorFromList float {1 0 0}]
+    ruvexTrackballAxisToQuat $axis -0.45 $::rotation
+    delete_float $axis
+}
+
+# The vertex array object records which buffer feeds which input.
+proc init {w} {
+    set ::program [link [list [compile $::GL_VERTEX_SHADER $::vertexShader] \
+        [compile $::GL_FRAGMENT_SHADER $::fragmentShader]]]
+    set id [new_GLuint 1]
+    glGenVertexArrays 1 $id
+    glBindVertexArray [GLuint_getitem $id 0]
+    set location 0
+    foreach {name values} $::attributes {
+        set data [ruvexVectorFromList GLfloat $values]
+        glGenBuffers 1 $id
+        glBindBuffer $::GL_ARRAY_BUFFER [GLuint_getitem $id 0]
+        glBufferData $::GL_ARRAY_BUFFER [expr {4 * [llength $values]}] $data $::GL_STATIC_DRAW
+        delete_GLfloat $data
+        glVertexAttribPointer $location 3 $::GL_FLOAT $::GL_FALSE 0 NULL
+        glEnableVertexAttribArray $location
+        incr location
+    }
+    delete_GLuint $id
+    glUseProgram $::program
+    glEnable $::GL_DEPTH_TEST
+    glClearColor 0.1 0.11 0.14 1
+}
+
+proc uniformMatrix {name matrix} {
+    glUniformMatrix4fv [glGetUniformLocation $::program $name] 1 $::GL_FALSE $matrix
+}
+
+proc reshape {w width height} {
+    glViewport 0 0 $width $height
+    # A perspective of 35 degrees, near 1, far 20, column by column.
+    set f [expr {1.0 / tan(35.0 / 2 * acos(-1) / 180)}]
+    set aspect [expr {double($width) / max($height, 1)}]
+    set projection [ruvexVectorFromList GLfloat [list [expr {$f / $aspect}] 0 0 0 \
+        0 $f 0 0  0 0 [expr {-21.0 / 19}] -1  0 0 [expr {-40.0 / 19}] 0]]
+    uniformMatrix projection $projection
+    delete_GLfloat $projection
+}
+
+proc draw {w} {
+    glClear [expr {$::GL_COLOR_BUFFER_BIT | $::GL_DEPTH_BUFFER_BIT}]
+    # The trackball's rotation, moved 5 units away from the eye.
+    ruvexTrackballBuildRotMatrix $::modelview $::rotation
+    GLfloat_setitem $::modelview 14 -5.0
+    uniformMatrix modelview $::modelview
+    glDrawArrays $::GL_TRIANGLES 0 $::corners
+
+    if {$::opt(-png) ne "" && [incr ::frames] == 3} {
+        after idle [list savePNG $w]
+    } elseif {$::opt(-png) ne ""} {
+        after 20 [list $w postredisplay]
+    }
+    $w swapbuffers
+}
+
+proc savePNG {w} {
+    set file $::opt(-png)
+    set ::opt(-png) {}
+    $w snapshot shot
+    shot write $file -format png
+    puts "snapshot: [file normalize $file]"
+    exit
+}
+
+# --- the mouse: a drag turns the trackball ----------------------------------------
+
+proc ballPoint {w x y} {
+    set width [winfo width $w]
+    set height [winfo height $w]
+    list [expr {(2.0 * $x - $width) / $width}] [expr {($height - 2.0 * $y) / $height}]
+}
+
+proc press {w x y} {
+    set ::last [ballPoint $w $x $y]
+}
+
+proc drag {w x y} {
+    set p [ballPoint $w $x $y]
+    ruvexTrackball $::dragRotation {*}$::last {*}$p
+    ruvexTrackballAddQuats $::dragRotation $::rotation $::rotation
+    set ::last $p
+    $w postredisplay
+}
+
+# --- the window ---------------------------------------------------------------
+
+resetView
+wm title . "ruvex shaders: [file tail $file]"
+pelm .w -width 640 -height 480 -double true -depth true \
+    -glversion 3.3 -profile core \
+    -createproc init -reshapeproc reshape -displayproc draw
+pack .w -fill both -expand 1
+bind .w <ButtonPress-1> {press %W %x %y}
+bind .w <B1-Motion> {drag %W %x %y}
+bind . <KeyPress-r> {resetView; .w postredisplay}
+bind . <KeyPress-q> exit
+bind . <KeyPress-Escape> exit
+focus .w
