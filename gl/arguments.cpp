@@ -15,8 +15,12 @@
 
 #include "commands.h"
 
-const Tcl_ObjType *rgIntType;
-const Tcl_ObjType *rgDoubleType;
+/*
+ * Integers and doubles that already hold their number are read without a
+ * call into Tcl; anything else goes through the general reader.
+ */
+static const Tcl_ObjType *rgIntType;
+static const Tcl_ObjType *rgDoubleType;
 
 int
 RgArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters)
@@ -62,16 +66,104 @@ RgNullError(Tcl_Interp *interp, const char *command, int argnum, const char *typ
     return ArgErrorText(interp, "ValueError", "invalid null reference ", command, argnum, type);
 }
 
-int
-RgGetWideSlow(Tcl_Obj *obj, Tcl_WideInt *wide)
+static inline int
+RgGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
 {
+    if (obj->typePtr == rgIntType && rgIntType) {
+        *wide = (Tcl_WideInt) obj->internalRep.longValue;
+        return TCL_OK;
+    }
     return Tcl_GetWideIntFromObj(NULL, obj, wide);
 }
 
-int
-RgGetDoubleSlow(Tcl_Obj *obj, double *value)
+static inline int
+RgGetDouble(Tcl_Obj *obj, double *value)
 {
+    if (obj->typePtr == rgDoubleType && rgDoubleType) {
+        *value = obj->internalRep.doubleValue;
+        return TCL_OK;
+    }
     return Tcl_GetDoubleFromObj(NULL, obj, value);
+}
+
+static int RgUnsignedSlow(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
+                          const char *command, int argnum, const char *type);
+
+int
+RgInt(Tcl_Interp *interp, Tcl_Obj *obj, int32_t *out, const char *command, int argnum,
+      const char *type)
+{
+    Tcl_WideInt wide;
+
+    if (RgGetWide(obj, &wide) != TCL_OK || wide < INT32_MIN || wide > INT32_MAX) {
+        return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    *out = (int32_t) wide;
+    return TCL_OK;
+}
+
+int
+RgUnsigned(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out, const char *command,
+           int argnum, const char *type)
+{
+    if (obj->typePtr == rgIntType && rgIntType && obj->internalRep.longValue >= 0
+            && (uint64_t) obj->internalRep.longValue <= hi) {
+        *out = (uint64_t) obj->internalRep.longValue;
+        return TCL_OK;
+    }
+    return RgUnsignedSlow(interp, obj, hi, out, command, argnum, type);
+}
+
+int
+RgUint(Tcl_Interp *interp, Tcl_Obj *obj, uint32_t *out, const char *command, int argnum,
+       const char *type)
+{
+    uint64_t value;
+
+    if (RgUnsigned(interp, obj, UINT32_MAX, &value, command, argnum, type) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    *out = (uint32_t) value;
+    return TCL_OK;
+}
+
+int
+RgFloat(Tcl_Interp *interp, Tcl_Obj *obj, float *out, const char *command, int argnum,
+        const char *type)
+{
+    double d;
+
+    if (RgGetDouble(obj, &d) != TCL_OK) {
+        return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    if (!(d >= -3.40282346638528859812e+38 && d <= 3.40282346638528859812e+38)) {
+        return RgArgError(interp, "OverflowError", command, argnum, type);
+    }
+    *out = (float) d;
+    return TCL_OK;
+}
+
+int
+RgDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *out, const char *command, int argnum,
+         const char *type)
+{
+    if (RgGetDouble(obj, out) != TCL_OK) {
+        return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    return TCL_OK;
+}
+
+int
+RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
+          const char *command, int argnum, const char *type)
+{
+    if (RuvexglConvertPointer(interp, obj, out, tag) != 0) {
+        return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    if (!*out && null == RG_NULL_REFUSED) {
+        return RgNullError(interp, command, argnum, type);
+    }
+    return TCL_OK;
 }
 
 int
@@ -90,7 +182,7 @@ RgSigned(Tcl_Interp *interp, Tcl_Obj *obj, long lo, long hi, long *out, const ch
     return TCL_OK;
 }
 
-int
+static int
 RgUnsignedSlow(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
                const char *command, int argnum, const char *type)
 {
@@ -116,8 +208,9 @@ RgUnsignedSlow(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
         return TCL_OK;
     }
     text = Tcl_GetString(obj);
+    /* Not an integer; strtoull would negate a leading minus. */
     if (*text == 0 || *text == '-') {
-        return RgArgError(interp, *text ? "OverflowError" : "TypeError", command, argnum, type);
+        return RgArgError(interp, "TypeError", command, argnum, type);
     }
     errno = 0;
     parsed = strtoull(text, &end, 0);
@@ -278,7 +371,8 @@ RgRegisterAll(Tcl_Interp *interp)
     for (int t = 0; t < rgCommandTableCount; t++) {
         const RgCommandEntry *table = rgCommandTables[t];
         for (int i = 0; i < rgCommandTableSizes[t]; i++) {
-            Tcl_CreateObjCommand(interp, table[i].name, table[i].proc, NULL, NULL);
+            Tcl_CreateObjCommand(interp, table[i].name, table[i].proc,
+                                 (ClientData) table[i].data, NULL);
         }
     }
     for (int i = 0; i < rgEnumerantCount; i++) {

@@ -83,48 +83,14 @@ int RgNullError(Tcl_Interp *interp, const char *command, int argnum, const char 
 /* --- scalars ------------------------------------------------------------------ */
 
 /*
- * Integers and doubles that already hold their number are read without a
- * call into Tcl; anything else goes through the general reader.
+ * The conversions are out of line: a command then is a few calls, which
+ * keeps thousands of them quick to compile, and a call costs far less
+ * than the command's dispatch by Tcl.
  */
-extern const Tcl_ObjType *rgIntType;
-extern const Tcl_ObjType *rgDoubleType;
-
-int RgGetWideSlow(Tcl_Obj *obj, Tcl_WideInt *wide);
-int RgGetDoubleSlow(Tcl_Obj *obj, double *value);
-
-inline int
-RgGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
-{
-    if (obj->typePtr == rgIntType && rgIntType) {
-        *wide = (Tcl_WideInt) obj->internalRep.longValue;
-        return TCL_OK;
-    }
-    return RgGetWideSlow(obj, wide);
-}
-
-inline int
-RgGetDouble(Tcl_Obj *obj, double *value)
-{
-    if (obj->typePtr == rgDoubleType && rgDoubleType) {
-        *value = obj->internalRep.doubleValue;
-        return TCL_OK;
-    }
-    return RgGetDoubleSlow(obj, value);
-}
 
 /* 'int', 'GLint', 'GLsizei': TypeError outside the 32-bit range. */
-inline int
-RgInt(Tcl_Interp *interp, Tcl_Obj *obj, int32_t *out, const char *command, int argnum,
-      const char *type)
-{
-    Tcl_WideInt wide;
-
-    if (RgGetWide(obj, &wide) != TCL_OK || wide < INT32_MIN || wide > INT32_MAX) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
-    }
-    *out = (int32_t) wide;
-    return TCL_OK;
-}
+int RgInt(Tcl_Interp *interp, Tcl_Obj *obj, int32_t *out, const char *command, int argnum,
+          const char *type);
 
 /* Signed types narrower than 32 bits: OverflowError outside lo..hi. */
 int RgSigned(Tcl_Interp *interp, Tcl_Obj *obj, long lo, long hi, long *out,
@@ -135,64 +101,20 @@ int RgSigned(Tcl_Interp *interp, Tcl_Obj *obj, long lo, long hi, long *out,
  * Tcl cannot read as an integer is read as unsigned with an automatic
  * base and must be consumed entirely.
  */
-int RgUnsignedSlow(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
-                   const char *command, int argnum, const char *type);
-
-inline int
-RgUnsigned(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out, const char *command,
-           int argnum, const char *type)
-{
-    if (obj->typePtr == rgIntType && rgIntType && obj->internalRep.longValue >= 0
-            && (uint64_t) obj->internalRep.longValue <= hi) {
-        *out = (uint64_t) obj->internalRep.longValue;
-        return TCL_OK;
-    }
-    return RgUnsignedSlow(interp, obj, hi, out, command, argnum, type);
-}
-
-inline int
-RgUint(Tcl_Interp *interp, Tcl_Obj *obj, uint32_t *out, const char *command, int argnum,
-       const char *type)
-{
-    uint64_t value;
-
-    if (RgUnsigned(interp, obj, UINT32_MAX, &value, command, argnum, type) != TCL_OK) {
-        return TCL_ERROR;
-    }
-    *out = (uint32_t) value;
-    return TCL_OK;
-}
+int RgUnsigned(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
+               const char *command, int argnum, const char *type);
+int RgUint(Tcl_Interp *interp, Tcl_Obj *obj, uint32_t *out, const char *command, int argnum,
+           const char *type);
 
 /* 64-bit signed integers ('GLint64', 'GLintptr', 'GLsizeiptr'). */
 int RgInt64(Tcl_Interp *interp, Tcl_Obj *obj, int64_t *out, const char *command, int argnum,
             const char *type);
 
 /* 'GLfloat': a number up to FLT_MAX in size, rounded to single precision. */
-inline int
-RgFloat(Tcl_Interp *interp, Tcl_Obj *obj, float *out, const char *command, int argnum,
-        const char *type)
-{
-    double d;
-
-    if (RgGetDouble(obj, &d) != TCL_OK) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
-    }
-    if (!(d >= -3.40282346638528859812e+38 && d <= 3.40282346638528859812e+38)) {
-        return RgArgError(interp, "OverflowError", command, argnum, type);
-    }
-    *out = (float) d;
-    return TCL_OK;
-}
-
-inline int
-RgDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *out, const char *command, int argnum,
-         const char *type)
-{
-    if (RgGetDouble(obj, out) != TCL_OK) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
-    }
-    return TCL_OK;
-}
+int RgFloat(Tcl_Interp *interp, Tcl_Obj *obj, float *out, const char *command, int argnum,
+            const char *type);
+int RgDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *out, const char *command, int argnum,
+             const char *type);
 
 /* --- pointers ------------------------------------------------------------------ */
 
@@ -200,18 +122,8 @@ RgDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *out, const char *command, int
  * A pointer string with the tag, the name of an object command, or
  * "NULL" where the argument accepts it.
  */
-inline int
-RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
-          const char *command, int argnum, const char *type)
-{
-    if (RuvexglConvertPointer(interp, obj, out, tag) != 0) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
-    }
-    if (!*out && null == RG_NULL_REFUSED) {
-        return RgNullError(interp, command, argnum, type);
-    }
-    return TCL_OK;
-}
+int RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
+              const char *command, int argnum, const char *type);
 
 /*
  * Whether a buffer is bound at the binding (GL_ARRAY_BUFFER_BINDING ...):
@@ -306,10 +218,29 @@ void *RgEntryPoint(Tcl_Interp *interp, int index);
 /* The registration of the generated commands and enumerants. */
 int RgRegisterAll(Tcl_Interp *interp);
 
-/* Generated tables (see glregistry.py). */
+/*
+ * Generated tables (see glregistry.py).  Most commands share a wrapper
+ * with the others of their signature; theirs is an RgCommand, their
+ * command's client data.
+ */
+struct RgParam {
+    const char *type;	/* as messages name it */
+    int tag;		/* RgTag of a pointer argument */
+    int null;		/* RgNull of a pointer argument */
+};
+
+struct RgCommand {
+    const char *name;
+    const char *usage;
+    int index;		/* into rgFunctions */
+    int resultTag;	/* RgTag of a pointer result */
+    const RgParam *params;
+};
+
 struct RgCommandEntry {
     const char *name;
     Tcl_ObjCmdProc *proc;
+    const RgCommand *data;	/* null for a wrapper of its own */
 };
 
 struct RgFunctionInfo {

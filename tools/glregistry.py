@@ -433,6 +433,127 @@ class Writer:
         self.lines.append(line)
 
 
+# --- commands that share a wrapper ------------------------------------------------
+
+# The C type a shared wrapper passes for each kind of argument.
+KIND_CTYPES = {
+    'i32': 'int32_t', 'u32': 'uint32_t', 'u8': 'unsigned char', 'u16': 'unsigned short',
+    'i8': 'signed char', 'i16': 'short', 'f32': 'float', 'f64': 'double', 'i64': 'int64_t',
+    'u64': 'uint64_t', 'p': 'void *',
+}
+
+# Result kinds: the C type, and the statement that sets the result from r.
+RESULTS = {
+    'void': (None, None),
+    'text': ('const unsigned char *', 'Tcl_SetObjResult(interp, RgText(r));'),
+    'p': ('void *', 'Tcl_SetObjResult(interp, RuvexglNewPointer(r, c->resultTag));'),
+    'f32': ('float', 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'),
+    'f64': ('double', 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'),
+    'u64': ('uint64_t', 'Tcl_SetObjResult(interp, RgUnsigned64Obj(r));'),
+}
+for kind in ('i32', 'u32', 'u8', 'u16', 'i8', 'i16', 'i64'):
+    RESULTS[kind] = (KIND_CTYPES[kind], 'Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) r));')
+
+RESULT_TAGS = {'void *': 'RG_TAG_ANY', 'GLsync': 'RG_TAG_SYNC', 'GLVULKANPROCNV': 'RG_TAG_ANY'}
+
+
+def result_kind(command):
+    ret = command.ret
+    if ret == 'void':
+        return 'void'
+    if ret == 'const GLubyte *':
+        return 'text'
+    if ret in RESULT_TAGS:
+        return 'p'
+    return SCALARS[ret]
+
+
+def signature(command):
+    """The shared wrapper's key, or None when the command needs its own wrapper."""
+    if string_output(command):
+        return None
+    kinds = []
+    for p in command.params:
+        if p.kind in ('string', 'strings'):
+            return None
+        if p.kind in ('pointer', 'handle'):
+            if p.base.startswith('GLDEBUGPROC') or isinstance(null_policy(command, p), tuple):
+                return None
+            kinds.append('p')
+        else:
+            kinds.append(p.kind)
+    return (result_kind(command), tuple(kinds))
+
+
+def signature_name(key):
+    return 'sig_%s__%s' % (key[0], '_'.join(key[1]) or 'void')
+
+
+def write_signature(out, key):
+    """A wrapper for every command of one signature; its RgCommand is the client data."""
+    ret, kinds = key
+    out.add('int')
+    out.add('%s(ClientData data, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])' %
+            signature_name(key))
+    out.add('{')
+    out.add('    const RgCommand *c = (const RgCommand *) data;')
+    rtype = RESULTS[ret][0] or 'void'
+    out.add('    typedef %s (APIENTRY *Fn)(%s);' % (
+        rtype, ', '.join(KIND_CTYPES[k] for k in kinds) or 'void'))
+    for i, k in enumerate(kinds):
+        local = {'u8': 'uint64_t', 'u16': 'uint64_t', 'i8': 'long', 'i16': 'long'}.get(
+            k, KIND_CTYPES[k])
+        out.add('    %s a%d = 0;' % (local, i + 1))
+    out.add('    Fn fn;')
+    out.add('')
+    out.add('    if (RgArgCount(interp, objc, c->usage, %d) != TCL_OK) return TCL_ERROR;' % len(kinds))
+    out.add('    fn = (Fn) RgEntryPoint(interp, c->index);')
+    out.add('    if (!fn) return TCL_ERROR;')
+    for i, k in enumerate(kinds):
+        n = i + 1
+        desc = 'c->params[%d]' % i
+        common = 'c->name, %d, %s.type' % (n, desc)
+        if k == 'p':
+            call = 'RgPointer(interp, objv[%d], &a%d, %s.tag, (RgNull) %s.null, %s)' % (
+                n, n, desc, desc, common)
+        else:
+            call = SCALAR_CODE[k][1].format(obj='objv[%d]' % n, var='a%d' % n,
+                                            cmd='c->name', num=n, type='TYPE')
+            call = call.replace('"TYPE"', desc + '.type')
+        out.add('    if (%s != TCL_OK) return TCL_ERROR;' % call)
+    args = ', '.join('(%s) a%d' % (KIND_CTYPES[k], i + 1) for i, k in enumerate(kinds))
+    if ret == 'void':
+        out.add('    fn(%s);' % args)
+    else:
+        out.add('    %s r = fn(%s);' % (rtype, args))
+        out.add('    ' + RESULTS[ret][1])
+    out.add('    return TCL_OK;')
+    out.add('}')
+    out.add('')
+
+
+def write_descriptor(out, command, index, key, param_tables):
+    """The RgCommand of a command that uses a shared wrapper; returns its name."""
+    rows = []
+    for p in command.params:
+        if p.kind in ('pointer', 'handle'):
+            null = 'RG_NULL_ACCEPTED' if null_policy(command, p) == 'accepted' else 'RG_NULL_REFUSED'
+            rows.append('{"%s", %s, %s}' % (p.shown, p.tag(), null))
+        else:
+            rows.append('{"%s", RG_TAG_ANY, RG_NULL_REFUSED}' % p.shown)
+    table = '{' + ', '.join(rows) + '}'
+    if table not in param_tables:
+        param_tables[table] = 'params%d' % len(param_tables)
+        out.add('static const RgParam %s[] = %s;' % (param_tables[table], table if rows else
+                                                      '{{"", RG_TAG_ANY, RG_NULL_REFUSED}}'))
+    usage = 'o' * len(command.params) + ':' + command.name + ' ' + ''.join(
+        p.name + ' ' for p in command.params)
+    tag = RESULT_TAGS.get(command.ret, 'RG_TAG_ANY')
+    out.add('static const RgCommand d_%s = {"%s", "%s", %d, %s, %s};' % (
+        command.name, command.name, usage, index, tag, param_tables[table]))
+    return 'd_' + command.name
+
+
 def write_command(out, command, index, form=None):
     """One wrapper.  form: None for the command itself, or its string output."""
     params = command.params
@@ -608,6 +729,17 @@ def main(argv):
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
     write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
 
+    keys = sorted({k for k in (signature(c) for c in commands) if k})
+    out = Writer()
+    out.add(HEADER)
+    out.add('#include "glregistry_types.h"')
+    out.add('#include "commands.h"')
+    out.add('')
+    for key in keys:
+        write_signature(out, key)
+    with open(os.path.join(outdir, 'glregistry_signatures.cpp'), 'w') as f:
+        f.write('\n'.join(out.lines) + '\n')
+
     chunk = (len(commands) + files - 1) // files
     for n in range(files):
         out = Writer()
@@ -615,19 +747,31 @@ def main(argv):
         out.add('#include "glregistry_types.h"')
         out.add('#include "commands.h"')
         out.add('')
-        names = []
+        used = sorted({signature(commands[i]) for i in range(n * chunk, min(len(commands), (n + 1) * chunk))} - {None})
+        for key in used:
+            out.add('Tcl_ObjCmdProc %s;' % signature_name(key))
+        out.add('')
+        entries = []
+        param_tables = {}
         for index in range(n * chunk, min(len(commands), (n + 1) * chunk)):
             command = commands[index]
-            names.append(write_command(out, command, index))
+            key = signature(command)
+            if key:
+                data = write_descriptor(out, command, index, key, param_tables)
+                entries.append((command.name, signature_name(key), '&' + data))
+                continue
+            name = write_command(out, command, index)
+            entries.append((name, 'cmd_' + name, 'nullptr'))
             form = string_output(command)
             if form:
-                names.append(write_command(out, command, index, form))
+                name = write_command(out, command, index, form)
+                entries.append((name, 'cmd_' + name, 'nullptr'))
         out.add('extern const RgCommandEntry rgCommands%d[] = {' % n)
-        for name in names:
-            out.add('    {"%s", cmd_%s},' % (name, name))
-        out.add('    {nullptr, nullptr}')
+        for name, proc, data in entries:
+            out.add('    {"%s", %s, %s},' % (name, proc, data))
+        out.add('    {nullptr, nullptr, nullptr}')
         out.add('};')
-        out.add('extern const int rgCommands%dSize = %d;' % (n, len(names)))
+        out.add('extern const int rgCommands%dSize = %d;' % (n, len(entries)))
         with open(os.path.join(outdir, 'glregistry_%d.cpp' % n), 'w') as f:
             f.write('\n'.join(out.lines) + '\n')
 
