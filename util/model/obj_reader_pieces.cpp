@@ -64,7 +64,7 @@ struct Piece {
 };
 
 /* A keyword that does something when a scan leaves it mid-line. */
-inline bool counts(unsigned char c)
+inline bool actsMidLine(unsigned char c)
 {
     return c == 'v' || c == 'f' || c == 'g' || c == 'u' || c == 'm';
 }
@@ -127,7 +127,7 @@ private:
         }
         FaceScan scan;
         readFace(p, lineEnd, scan, [](const FaceRef &) {});
-        if (!scan.stoppedAtEnd && counts(static_cast<unsigned char>(*scan.stop))) {
+        if (!scan.stoppedAtEnd && actsMidLine(static_cast<unsigned char>(*scan.stop))) {
             return 0;
         }
         return scan.count >= 3 ? scan.count : 0;
@@ -414,12 +414,12 @@ private:
                 }
                 size_t used = kexscan::scanFloat(p, lineEnd, &e[k]);
                 if (used == 0) {
-                    return !counts(static_cast<unsigned char>(*p)) || fail();
+                    return !actsMidLine(static_cast<unsigned char>(*p)) || fail();
                 }
                 p += used;
             }
             p = skipBlanks(p, lineEnd);
-            return p == lineEnd || !counts(static_cast<unsigned char>(*p)) || fail();
+            return p == lineEnd || !actsMidLine(static_cast<unsigned char>(*p)) || fail();
         }
 
         bool corner(const FaceRef &ref, FaceForm form, GLuint c[3])
