@@ -28,6 +28,7 @@
 #include "../parallel/worker_pool.h"
 
 #include <atomic>
+#include <new>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -83,12 +84,20 @@ public:
         /* Large files are let go of piece by piece, so that the passes
          * never hold the whole file resident. */
         releasePages = text.size() > (size_t(64) << 20);
-        ruvex::parallelFor(n, [this](size_t i) { countPiece(i); });
+        ruvex::parallelFor(n, [this](size_t i) { guarded([&] { countPiece(i); }); });
+        if (exhausted.load()) {
+            outOfMemory();
+            return nullptr;
+        }
         if (stop.load() || !merge()) {
             *declined = stop.load();
             return nullptr;
         }
-        ruvex::parallelFor(n, [this](size_t i) { fillPiece(pieces[i]); });
+        ruvex::parallelFor(n, [this](size_t i) { guarded([&] { fillPiece(pieces[i]); }); });
+        if (exhausted.load()) {
+            outOfMemory();
+            return nullptr;
+        }
         if (stop.load()) {
             *declined = true;
             return nullptr;
@@ -100,6 +109,19 @@ public:
 
 private:
     void decline() { stop.store(true, std::memory_order_relaxed); }
+
+    /* A task on a worker must not throw: memory running out there ends
+     * the read as out of memory. */
+    template <class F>
+    void guarded(F &&task)
+    {
+        try {
+            task();
+        } catch (const std::bad_alloc &) {
+            exhausted.store(true);
+            decline();
+        }
+    }
 
     /* Whether a scan that met the end of the line at lineEnd would go on
      * into a later line: the next character that is not a blank could
@@ -513,6 +535,7 @@ private:
     bool releasePages = false;
     std::vector<Piece> pieces;
     std::atomic<bool> stop{false};
+    std::atomic<bool> exhausted{false};
     KEXmodel *model = nullptr;
     GroupTable groups{nullptr};
 };
