@@ -305,6 +305,21 @@ RgListCount(Tcl_Interp *interp, int64_t count, const RgStringList *list, const c
     return TCL_OK;
 }
 
+int
+RgListLengths(Tcl_Interp *interp, const void *lengths, int64_t count, const RgStringList *list,
+              const char *command, int argnum, const char *type)
+{
+    const int32_t *given = (const int32_t *) lengths;
+
+    for (int64_t i = 0; given && i < count && i < list->count; i++) {
+        if (given[i] > list->lengths[i]) {
+            return ArgErrorText(interp, "ValueError", "length beyond the string ", command,
+                                argnum, type);
+        }
+    }
+    return TCL_OK;
+}
+
 RgTextBuffer::RgTextBuffer() : text((char *) calloc(1024, 1)), size(text ? 1024 : 0), length(-1)
 {
 }

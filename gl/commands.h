@@ -172,6 +172,14 @@ int RgListCount(Tcl_Interp *interp, int64_t count, const RgStringList *list,
                 const char *command, int argnum, const char *type);
 
 /*
+ * The lengths array beside a list of strings (glShaderSource): each of
+ * the first `count` lengths GL reads is negative (to the end) or at most
+ * its string's length.  A null array passes.
+ */
+int RgListLengths(Tcl_Interp *interp, const void *lengths, int64_t count,
+                  const RgStringList *list, const char *command, int argnum, const char *type);
+
+/*
  * A string output: a buffer that grows until GL's answer fits.  The
  * generated ruvexGet... commands call GL with bufSize() and the buffer,
  * then ask done() whether the text fits (GL wrote fewer than bufSize()-1

@@ -370,27 +370,6 @@ SCALAR_CODE = {
 }
 
 
-def result_code(command):
-    """Statements setting the result from `r`, or '' for void."""
-    ret = command.ret
-    if ret == 'void':
-        return ''
-    if ret == 'const GLubyte *':
-        return 'Tcl_SetObjResult(interp, RgText(r));'
-    if ret == 'void *':
-        return 'Tcl_SetObjResult(interp, RuvexglNewPointer(r, RG_TAG_ANY));'
-    if ret == 'GLsync':
-        return 'Tcl_SetObjResult(interp, RuvexglNewPointer((void *) r, RG_TAG_SYNC));'
-    if ret == 'GLVULKANPROCNV':
-        return 'Tcl_SetObjResult(interp, RuvexglNewPointer(reinterpret_cast<void *>(r), RG_TAG_ANY));'
-    kind = SCALARS[ret]
-    if kind in ('f32', 'f64'):
-        return 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'
-    if kind == 'u64':
-        return 'Tcl_SetObjResult(interp, RgUnsigned64Obj((uint64_t) r));'
-    return 'Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) r));'
-
-
 def null_condition(policy, var, name_of, present):
     """The C condition refusing a "NULL" that a conditional policy does not let pass."""
     if isinstance(policy, tuple) and policy[0] == 'zero' and policy[1] in present:
@@ -446,7 +425,7 @@ KIND_CTYPES = {
 RESULTS = {
     'void': (None, None),
     'text': ('const unsigned char *', 'Tcl_SetObjResult(interp, RgText(r));'),
-    'p': ('void *', 'Tcl_SetObjResult(interp, RuvexglNewPointer(r, c->resultTag));'),
+    'p': ('void *', 'Tcl_SetObjResult(interp, RuvexglNewPointer((void *) r, c->resultTag));'),
     'f32': ('float', 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'),
     'f64': ('double', 'Tcl_SetObjResult(interp, Tcl_NewDoubleObj((double) r));'),
     'u64': ('uint64_t', 'Tcl_SetObjResult(interp, RgUnsigned64Obj(r));'),
@@ -455,6 +434,12 @@ for kind in ('i32', 'u32', 'u8', 'u16', 'i8', 'i16', 'i64'):
     RESULTS[kind] = (KIND_CTYPES[kind], 'Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt) r));')
 
 RESULT_TAGS = {'void *': 'RG_TAG_ANY', 'GLsync': 'RG_TAG_SYNC', 'GLVULKANPROCNV': 'RG_TAG_ANY'}
+
+
+def result_code(command):
+    """The statement setting the result from `r` in a command's own wrapper."""
+    code = RESULTS[result_kind(command)][1] or ''
+    return code.replace('c->resultTag', RESULT_TAGS.get(command.ret, 'RG_TAG_ANY'))
 
 
 def result_kind(command):
@@ -612,6 +597,11 @@ def write_command(out, command, index, form=None):
             if count and count in number and command.param(count).depth == 0:
                 checks.append('if (RgListCount(interp, a_%s, &%s, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
                     count, var, cname, number[count], command.param(count).shown))
+                lengths = command.param('length')
+                if lengths is not None and lengths.const and lengths.len == p.len \
+                        and lengths.base == 'GLint' and 'length' in number:
+                    checks.append('if (RgListLengths(interp, a_length, a_%s, &%s, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
+                        count, var, cname, number['length'], lengths.shown))
     for d in declarations:
         out.add('    ' + d)
     out.add('    Fn fn;')
