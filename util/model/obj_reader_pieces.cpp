@@ -165,13 +165,13 @@ private:
     /*
      * Calls line(keyword, afterKeyword, lineEnd, words) for every line
      * that holds a word; stops early when it returns false.  words is
-     * the number of words after a one-letter keyword at the start of a
-     * line when they hold only numbers, else -1 (not known).
+     * the number of words after the one-letter keyword counted at the
+     * start of a line when they hold only numbers, else -1 (not known).
      */
-    template <class Line>
+    template <int counted, class Line>
     static void eachLine(const char *begin, const char *end, Line &&line)
     {
-        kexscan::forEachLine(begin, end, [&](const char *start, const char *lineEnd, size_t words, size_t others) {
+        kexscan::forEachLine<counted>(begin, end, [&](const char *start, const char *lineEnd, size_t words, size_t others) {
             const char *kw = skipBlanks(start, lineEnd);
             if (kw == lineEnd) {
                 return true;
@@ -197,7 +197,7 @@ private:
             return;
         }
         size_t run = SIZE_MAX; /* the group line whose triangles these are; none yet */
-        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long words) {
+        eachLine<'f'>(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long words) {
             switch (kw[0]) {
             case 'v':
                 switch (q - kw > 1 ? kw[1] : '\0') {
@@ -344,7 +344,7 @@ private:
             return;
         }
         Filler f(*this, pc);
-        eachLine(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long) {
+        eachLine<-1>(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long) {
             return f.line(kw, q, lineEnd);
         });
         if (!f.failed && !f.complete()) {

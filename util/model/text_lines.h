@@ -78,15 +78,18 @@ inline unsigned bitCount(uint64_t x)
 
 /*
  * Calls line(start, lineEnd, words, others) for every line of
- * [begin, end), lineEnd at its '\n' or at end; words counts the starts of
- * words on the line, others its bytes of the "other" class above.
- * Stops when line returns false.  Reads only inside [begin, end).
+ * [begin, end), lineEnd at its '\n' or at end.  For a line whose first
+ * byte is counted, words counts the starts of words on the line and
+ * others its bytes of the "other" class above; for any other line (and
+ * for every line when counted is -1) both are SIZE_MAX.  Stops when line
+ * returns false.  Reads only inside [begin, end).
  */
-template <class Line>
+template <int counted, class Line>
 inline void forEachLine(const char *begin, const char *end, Line &&line)
 {
     const char *start = begin;
     size_t words = 0, others = 0;
+    bool counting = counted >= 0 && begin < end && *begin == char(counted);
     uint64_t carry = 1; /* the byte before begin counts as a blank */
     char tail[64];
     for (const char *base = begin; base < end; base += 64) {
@@ -98,29 +101,37 @@ inline void forEachLine(const char *begin, const char *end, Line &&line)
             block = tail;
         }
         ByteMasks m = classify64(block);
-        uint64_t starts = ~m.blank & ((m.blank << 1) | carry);
-        carry = m.blank >> 63;
+        uint64_t starts = 0;
+        if (counted >= 0) {
+            starts = ~m.blank & ((m.blank << 1) | carry);
+            carry = m.blank >> 63;
+        }
         uint64_t nl = m.newline;
         unsigned from = 0;
         while (nl != 0) {
             unsigned i = static_cast<unsigned>(__builtin_ctzll(nl));
-            uint64_t range = bitRange(from, i);
-            words += static_cast<size_t>(bitCount(starts & range));
-            others += static_cast<size_t>(bitCount(m.other & range));
-            if (!line(start, base + i, words, others)) {
+            if (counting) {
+                uint64_t range = bitRange(from, i);
+                words += bitCount(starts & range);
+                others += bitCount(m.other & range);
+            }
+            if (!line(start, base + i, counting ? words : SIZE_MAX, counting ? others : SIZE_MAX)) {
                 return;
             }
             start = base + i + 1;
             from = i + 1;
             words = others = 0;
+            counting = counted >= 0 && start < end && *start == char(counted);
             nl &= nl - 1;
         }
-        uint64_t range = bitRange(from, 64);
-        words += static_cast<size_t>(bitCount(starts & range));
-        others += static_cast<size_t>(bitCount(m.other & range));
+        if (counting) {
+            uint64_t range = bitRange(from, 64);
+            words += bitCount(starts & range);
+            others += bitCount(m.other & range);
+        }
     }
     if (start < end) {
-        line(start, end, words, others);
+        line(start, end, counting ? words : SIZE_MAX, counting ? others : SIZE_MAX);
     }
 }
 
