@@ -271,9 +271,13 @@ RgEntryPoint(Tcl_Interp *interp, int index)
     void *handle = rgMesaCurrent ? rgMesaCurrent() : nullptr;
 
     if (!handle || handle != rgLastHandle || !rgLast) {
+        /* Without Mesa's answer GLX is asked on every call, but the record
+         * is looked up (and its version read) only when the answer changes. */
         handle = CurrentHandle();
-        rgLast = handle ? FindContext(handle) : nullptr;
-        rgLastHandle = handle;
+        if (handle != rgLastHandle || !rgLast) {
+            rgLast = handle ? FindContext(handle) : nullptr;
+            rgLastHandle = handle;
+        }
     }
     if (!rgLast) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: no current OpenGL context",
