@@ -81,6 +81,17 @@ bool operator!=(const WorkAllocator<T> &, const WorkAllocator<U> &) { return fal
 template <typename T>
 using WorkVector = std::vector<T, WorkAllocator<T>>;
 
+/* A working table of the same kind left uncleared, for one that is
+ * written in full before it is read. */
+template <typename T>
+using WorkArray = std::unique_ptr<T[], FreeDeleter>;
+
+template <typename T>
+WorkArray<T> workArray(size_t count)
+{
+    return WorkArray<T>(WorkAllocator<T>().allocate(count));
+}
+
 /*
  * The grid of kept vertices for welding: cells of size epsilon, each a
  * list of the kept vertices in it (newest first) in an open-addressing
@@ -334,7 +345,7 @@ struct HashRecord {
 struct HashIndex {
     static const int bucketBits = 12;
     static const size_t buckets = size_t(1) << bucketBits;
-    std::unique_ptr<HashRecord[]> records;
+    WorkArray<HashRecord> records;
     std::vector<size_t> start;    /* bucket b is records start[b] .. start[b + 1] */
 
     static size_t bucketOf(uint32_t hash) { return hash >> (32 - bucketBits); }
@@ -409,16 +420,14 @@ void buildHashIndex(GLuint n, HashFn hashOf, HashIndex &index)
 {
     const size_t pieces = (size_t(n) + grain - 1) / grain;
     auto pieceEnd = [n](size_t p) { return std::min(size_t(n), (p + 1) * grain); };
-    /* Written before they are read: no need to clear them first. */
-    std::unique_ptr<uint32_t[]> hashes(new uint32_t[size_t(n) + 1]);
-    std::unique_ptr<uint8_t[]> taken(new uint8_t[size_t(n) + 1]);
     std::vector<size_t> first(pieces + 1, 0);
 
+    /* Hashes are cheap beside a table to keep them in: made twice. */
     ruvex::parallelFor(pieces, [&](size_t p) {
         size_t c = 0;
+        uint32_t h;
         for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
-            taken[i] = hashOf(GLuint(i), hashes[i]);
-            c += taken[i];
+            c += hashOf(GLuint(i), h);
         }
         first[p + 1] = c;
     });
@@ -426,14 +435,15 @@ void buildHashIndex(GLuint n, HashFn hashOf, HashIndex &index)
         first[p + 1] += first[p];
     }
     const size_t count = first[pieces];
-    index.records.reset(new HashRecord[count]);
-    std::unique_ptr<HashRecord[]> spare(new HashRecord[count]);
+    index.records = workArray<HashRecord>(count);
+    WorkArray<HashRecord> spare = workArray<HashRecord>(count);
     HashRecord *records = index.records.get();
     ruvex::parallelFor(pieces, [&](size_t p) {
         size_t k = first[p];
+        uint32_t h;
         for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
-            if (taken[i]) {
-                records[k++] = HashRecord{hashes[i], uint32_t(i)};
+            if (hashOf(GLuint(i), h)) {
+                records[k++] = HashRecord{h, uint32_t(i)};
             }
         }
     });
