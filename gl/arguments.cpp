@@ -270,6 +270,9 @@ RgStringList::~RgStringList()
 {
     free(strings);
     free(lengths);
+    if (held) {
+        Tcl_DecrRefCount(held);
+    }
 }
 
 int
@@ -279,7 +282,9 @@ RgStrings(Tcl_Interp *interp, Tcl_Obj *obj, RgStringList *list, const char *comm
     Tcl_Obj **elements;
     int count;
 
-    if (Tcl_ListObjGetElements(NULL, obj, &count, &elements) != TCL_OK) {
+    list->held = Tcl_DuplicateObj(obj);
+    Tcl_IncrRefCount(list->held);
+    if (Tcl_ListObjGetElements(NULL, list->held, &count, &elements) != TCL_OK) {
         return RgArgError(interp, "TypeError", command, argnum, type);
     }
     list->strings = (const char **) calloc((size_t) count + 1, sizeof(*list->strings));

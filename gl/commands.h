@@ -149,16 +149,18 @@ int RgStringLength(Tcl_Interp *interp, int64_t length, int available, const char
                    int argnum, const char *type);
 
 /*
- * 'const GLchar *const *': the elements of a Tcl list, as C strings that
- * stay valid while the list value is held.  The pointer array is the
- * holder's and freed with it.
+ * 'const GLchar *const *': the elements of a Tcl list, as C strings.  The
+ * holder keeps a copy of the list, so the strings stay valid even if a
+ * later argument of the same value changes its representation; it frees
+ * the copy and the pointer array with itself.
  */
 struct RgStringList {
     const char **strings;
     int *lengths;
     int count;
+    Tcl_Obj *held;
 
-    RgStringList() : strings(nullptr), lengths(nullptr), count(0) {}
+    RgStringList() : strings(nullptr), lengths(nullptr), count(0), held(nullptr) {}
     ~RgStringList();
     RgStringList(const RgStringList &) = delete;
     RgStringList &operator=(const RgStringList &) = delete;
