@@ -10,8 +10,11 @@ version and extensions whether the function is there.
 
     glregistry.py gl.xml gl.h ignored.i outdir files
 
-writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp and
-outdir/glregistry_<n>.cpp for n below `files`.
+writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp,
+outdir/glregistry_<n>.cpp for n below `files` (the commands),
+outdir/glregistry_shared_<n>.cpp for n below files/2 (the wrappers the
+commands of one signature share) and outdir/glregistry_legacy.i (the
+"NULL" checks of gl.h's commands, for the SWIG module).
 
 Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
 
@@ -720,15 +723,17 @@ def main(argv):
     write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
 
     keys = sorted({k for k in (signature(c) for c in commands) if k})
-    out = Writer()
-    out.add(HEADER)
-    out.add('#include "glregistry_types.h"')
-    out.add('#include "commands.h"')
-    out.add('')
-    for key in keys:
-        write_signature(out, key)
-    with open(os.path.join(outdir, 'glregistry_signatures.cpp'), 'w') as f:
-        f.write('\n'.join(out.lines) + '\n')
+    shared_files = max(1, files // 2)
+    for n in range(shared_files):
+        out = Writer()
+        out.add(HEADER)
+        out.add('#include "glregistry_types.h"')
+        out.add('#include "commands.h"')
+        out.add('')
+        for key in keys[n::shared_files]:
+            write_signature(out, key)
+        with open(os.path.join(outdir, 'glregistry_shared_%d.cpp' % n), 'w') as f:
+            f.write('\n'.join(out.lines) + '\n')
 
     chunk = (len(commands) + files - 1) // files
     for n in range(files):
