@@ -2,10 +2,11 @@
 // model.  The input is an OBJ file, optionally followed by the line
 // "%%MTL%%" and the material library that an "mtllib lib.mtl" line names.
 // Its first byte chooses the size of the pieces the reader cuts the file
-// into for its workers, so that pieces end in every place a file allows.  A model read must keep every index
-// inside its array, survive the trip through SAB and POF, and still keep
-// its indices inside after the operations that rebuild its arrays; and it
-// must be what the general reading alone reads.
+// into for its workers, so that pieces end in every place a file allows.
+// A model read must keep every index inside its array, survive the trip
+// through SAB and POF, and still keep its indices inside after the
+// operations that rebuild its arrays; and it must be what the general
+// reading alone reads.
 // Built by tools/fuzz-model and tools/fuzz-models.
 
 #include "model_check.h"
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0) {
         return 0;
     }
-    size_t block = data[0] < 128 ? size_t(data[0] % 64) + 1 : size_t(1) << 22;
+    size_t piece = data[0] < 128 ? size_t(data[0] % 64) + 1 : size_t(1) << 22;
     data++;
     size--;
 
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         unlink(lib.c_str());
     }
 
-    KEXmodel *model = kexReadOBJBlocks(obj.c_str(), block);
+    KEXmodel *model = kexReadOBJBlocks(obj.c_str(), piece);
     /* The reading in pieces must read as the general reading does. */
     KEXmodel *general = kexReadOBJScan(obj.c_str(), 1, 0);
     if (!sameModel(model, general)) {

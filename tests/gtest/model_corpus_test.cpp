@@ -67,7 +67,7 @@ public:
     std::string path;
 };
 
-// An OBJ input as the OBJ fuzzer takes it: a byte choosing the block
+// An OBJ input as the OBJ fuzzer takes it: a byte choosing the piece
 // size, the OBJ text, then optionally the line "%%MTL%%" and the library
 // that "mtllib lib.mtl" names.
 KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
@@ -76,7 +76,7 @@ KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
         return nullptr;
     }
     unsigned char first = static_cast<unsigned char>(input[0]);
-    size_t block = first < 128 ? size_t(first % 64) + 1 : size_t(1) << 22;
+    size_t piece = first < 128 ? size_t(first % 64) + 1 : size_t(1) << 22;
     std::string rest = input.substr(1);
     const std::string separator = "\n%%MTL%%\n";
     size_t split = rest.find(separator);
@@ -85,7 +85,7 @@ KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
     if (split != std::string::npos) {
         scratch.put("lib.mtl", rest.substr(split + separator.size()));
     }
-    return kexReadOBJBlocks(obj.c_str(), block);
+    return kexReadOBJBlocks(obj.c_str(), piece);
 }
 
 KEXmodel *readInput(const std::string &reader, const std::string &path, const Scratch &scratch)
