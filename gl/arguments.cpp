@@ -1,10 +1,10 @@
 /*
  * arguments.cpp --
  *
- *	The out-of-line half of commands.h: argument errors, the slow paths
- *	of the scalar conversions, strings and lists of strings, the growing
- *	buffer of string outputs, and the registration of the generated
- *	commands and enumerants.
+ *	The out-of-line half of commands.h: argument errors, the scalar and
+ *	pointer conversions, strings and lists of strings, the growing buffer
+ *	of string outputs, and the registration of the generated commands and
+ *	enumerants.
  */
 
 #include <GL/gl.h>

@@ -22,10 +22,11 @@ Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
     of strings.  A length or count argument the registry ties to such an
     argument must not exceed it.
   - String outputs: for every command with one 'GLchar *' output whose
-    size is given by a 'bufSize' argument, a command named "ruvex" plus the
-    name without "gl" (ruvexGetShaderInfoLog, ruvexGetActiveUniform) takes
-    the same arguments without the size, the length output and the text,
-    and returns the text.  Other outputs stay arguments.
+    size is given by a GLsizei argument (bufSize, maxLength), a command
+    named "ruvex" plus the name without "gl" (ruvexGetShaderInfoLog,
+    ruvexGetActiveUniform) takes the same arguments without the size, the
+    length output and the text, and returns the text, however long (the
+    buffer grows until it fits).  Other outputs stay arguments.
   - "NULL" is refused (ValueError) for a pointer argument unless GL
     defines it there; see null_policy() for the rules and the table.
 """
