@@ -522,8 +522,7 @@ WorkVector<GLuint> firstCopies(const GLfloat *vertices, GLuint numvertices)
  * kept.
  */
 GLuint weldInOrder(const GLfloat *vertices, GLuint numvertices, GLfloat epsilon,
-                   const WorkVector<GLuint> &copies, size_t places, GLfloat *kept,
-                   WorkVector<GLuint> &map)
+                   const GLuint *copies, size_t places, GLfloat *kept, GLuint *map)
 {
     WeldGrid grid(places, epsilon);
     /* indexed by kept vertex, of which there are at most places */
@@ -814,7 +813,7 @@ static void weld(KEXmodel *model, GLfloat epsilon)
          * faster way to the same answer. */
         if (ruvex::workerCount() == 1 || numvertices <= grain
                 || !weldInRounds(vertices, numvertices, epsilon, copies, places, kept, map, numkept)) {
-            numkept = weldInOrder(vertices, numvertices, epsilon, copies, places, kept, map);
+            numkept = weldInOrder(vertices, numvertices, epsilon, copies.data(), places, kept, map.data());
         }
         /* A copy of an earlier vertex: the kept vertex that one found is
          * still the lowest-numbered one in reach. */
