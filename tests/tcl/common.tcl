@@ -53,3 +53,16 @@ proc checks {args} {
     }
     return $r
 }
+
+# Runs the event loop until the condition (an expression in the caller's
+# scope) holds, for at most a minute, and gives its final value: when the
+# server's events and the widgets' timers come is up to a machine that may
+# be loaded, so a case waits for what it needs rather than for a time.
+proc waitFor {condition} {
+    set deadline [expr {[clock milliseconds] + 60000}]
+    while {![uplevel 1 [list expr $condition]] && [clock milliseconds] < $deadline} {
+        after 10
+        update
+    }
+    uplevel 1 [list expr $condition]
+}
