@@ -13,10 +13,12 @@ start)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$dir/display" >"$dir/log" 2>&1 &
     echo $! >"$dir/pid"
+    # Up to 30 s: a loaded machine can be slow to start it, and every
+    # script test depends on it.
     i=0
     while [ ! -s "$dir/display" ]; do
         i=$((i + 1))
-        [ $i -gt 100 ] && { echo "Xvfb did not start"; cat "$dir/log"; exit 1; }
+        [ $i -gt 300 ] && { echo "Xvfb did not start"; cat "$dir/log"; exit 1; }
         sleep 0.1
     done
     echo "Xvfb on :$(cat "$dir/display")"
