@@ -256,6 +256,84 @@ RuvexglBufferBound(unsigned int binding)
 }
 
 int
+RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr)
+{
+    Tcl_WideInt wide;
+    const char *text;
+
+    if (RgGetWide(obj, &wide) != TCL_OK) {
+        return 0;
+    }
+    if (wide < 0) {
+        /* Tcl reads integers up to 2**64-1 as 64 bits, the large ones wrapped. */
+        text = Tcl_GetString(obj);
+        while (*text == ' ' || *text == '\t') text++;
+        *ptr = nullptr;
+        return *text == '-' ? RG_OFFSET_NEGATIVE : RG_OFFSET_TOO_LARGE;
+    }
+    *ptr = (void *) (uintptr_t) wide;
+    return RG_OFFSET;
+}
+
+/* The target whose binding is asked, as a script binds it. */
+static const char *
+BindingTarget(unsigned int binding)
+{
+    switch (binding) {
+    case 0x8894: return "GL_ARRAY_BUFFER";
+    case 0x8895: return "GL_ELEMENT_ARRAY_BUFFER";
+    case 0x8F43: return "GL_DRAW_INDIRECT_BUFFER";
+    case 0x88EF: return "GL_PIXEL_UNPACK_BUFFER";
+    case 0x88ED: return "GL_PIXEL_PACK_BUFFER";
+    default: return "its buffer target";
+    }
+}
+
+int
+RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int binding,
+                   const char *command, int argnum, const char *type)
+{
+    char number[32];
+    char offset[32];
+
+    if (state == RG_OFFSET_NEGATIVE) {
+        return ArgErrorText(interp, "ValueError", "negative offset ", command, argnum, type);
+    }
+    if (state == RG_OFFSET_TOO_LARGE) {
+        return RgArgError(interp, "OverflowError", command, argnum, type);
+    }
+    if (RuvexglBufferBound(binding)) {
+        return TCL_OK;
+    }
+    snprintf(number, sizeof(number), "%d", argnum);
+    snprintf(offset, sizeof(offset), "%llu", (unsigned long long) (uintptr_t) ptr);
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, command, ": argument ", number, " is the offset ", offset,
+                     " into ", BindingTarget(binding), ", but no buffer is bound to it",
+                     (char *) NULL);
+    Tcl_SetErrorCode(interp, "RUVEX", "GL", "NOBUFFER", command, (char *) NULL);
+    return TCL_ERROR;
+}
+
+int
+RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, unsigned int binding,
+                const char *command, int argnum, const char *type)
+{
+    int state = RuvexglOffsetArgument(obj, out);
+
+    if (state != 0) {
+        return RuvexglOffsetCheck(interp, state, *out, binding, command, argnum, type);
+    }
+    if (RuvexglConvertPointer(interp, obj, out, tag) != 0) {
+        return RgArgError(interp, "TypeError", command, argnum, type);
+    }
+    if (!*out && !RuvexglBufferBound(binding)) {
+        return RgNullError(interp, command, argnum, type);
+    }
+    return TCL_OK;
+}
+
+int
 RgStringLength(Tcl_Interp *interp, int64_t length, int available, const char *command,
                int argnum, const char *type)
 {

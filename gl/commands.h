@@ -127,9 +127,44 @@ int RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null
 
 /*
  * Whether a buffer is bound at the binding (GL_ARRAY_BUFFER_BINDING ...):
- * a "NULL" pointer is then offset 0 into it.  Asked only for a "NULL".
+ * a "NULL" pointer or an integer is then an offset into it.  Asked only
+ * for those.
  */
 extern "C" int RuvexglBufferBound(unsigned int binding);
+
+/*
+ * Pointer arguments that GL reads as an offset into a bound buffer also
+ * take a non-negative integer, the offset in bytes.  What
+ * RuvexglOffsetArgument made of a value: 0 (not an integer: a pointer
+ * string or "NULL"), or one of these.
+ */
+enum RgOffset {
+    RG_OFFSET = 1,
+    RG_OFFSET_NEGATIVE = -1,
+    RG_OFFSET_TOO_LARGE = -2
+};
+
+extern "C" {
+/* The RgOffset of a value; for RG_OFFSET, the offset as a pointer in *ptr. */
+int RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr);
+
+/*
+ * An integer given as an offset: a ValueError when negative, an
+ * OverflowError beyond 2**63-1, and {RUVEX GL NOBUFFER command} when no
+ * buffer is bound at the binding (GL would read or write client memory at
+ * that address).  Used by the SWIG commands of gl.h too.
+ */
+int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int binding,
+                       const char *command, int argnum, const char *type);
+}
+
+/*
+ * A pointer argument that is an offset while a buffer is bound at the
+ * binding: a pointer string with the tag; an integer or "NULL" (offset 0)
+ * only while that buffer is bound.
+ */
+int RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, unsigned int binding,
+                    const char *command, int argnum, const char *type);
 
 /* --- strings ------------------------------------------------------------------ */
 

@@ -100,15 +100,21 @@ RuvexglNewPointer(void *ptr, int tag)
 /*
  * "NULL" for the pointer arguments of gl.h's functions: refused where GL
  * would read or write through it, by the rules of tools/glregistry.py.
+ * Where it is offset 0 into a bound buffer, an integer is that offset in
+ * bytes, under the same condition (arguments.cpp).
  */
 %header %{
 int RuvexglBufferBound(unsigned int binding);
+int RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr);
+int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int binding,
+                       const char *command, int argnum, const char *type);
 %}
 %include "glregistry_legacy.i"
 
 /* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
 #pragma SWIG nowarn=305
 %include <GL/gl.h>
+%ruvexgl_clear_offsets
 
 /*
  * GLU reads or writes through every pointer it is given but the data and

@@ -173,7 +173,10 @@ PACK_BUFFER = 0x88ED		# GL_PIXEL_PACK_BUFFER_BINDING
 # count) for an argument that makes GL read nothing when zero, or the
 # buffer binding that must be non-zero for "NULL" to be offset 0 into it
 # (GL reads client memory at a null address otherwise, at the call or at
-# the next draw).
+# the next draw).  Such an offset argument also takes a non-negative
+# integer, the offset in bytes, under the same condition.  Arrays of
+# pointers (glMultiDrawElements' indices) are client memory whatever is
+# bound, so a binding rule applies only to single pointers.
 NULL_RULES = [
     # A texture allocated without contents.
     (r'^gl(Compressed)?(Tex|Texture|MultiTex)Image[123]D', ('pixels', 'data'), 'const', 'accepted'),
@@ -182,7 +185,7 @@ NULL_RULES = [
     # glBitmap of no width only moves the raster position (the usual idiom).
     (r'^glBitmap$', ('bitmap',), 'const', ('zero', 'width')),
     (r'^gl(DrawPixels|Bitmap|PolygonStipple|ColorTable|ColorSubTable|ConvolutionFilter[12]D'
-     r'|SeparableFilter2D)', None, 'const', UNPACK_BUFFER),
+     r'|SeparableFilter2D)(?!Parameter)', None, 'const', UNPACK_BUFFER),
     # A buffer allocated without contents.
     (r'^gl(Named)?Buffer(Data|Storage)', ('data',), 'const', 'accepted'),
     (r'^gl(Named)?BufferStorageExternalEXT', ('data',), 'const', 'accepted'),
@@ -245,7 +248,8 @@ def null_policy(command, param):
                 and (direction == 'const') == param.const):
             if policy == 'accepted' or isinstance(policy, tuple):
                 return policy
-            return ('bound', policy)
+            if param.depth == 1:
+                return ('bound', policy)
     if param.name == 'length' and param.base == 'GLsizei' and param.len == '1':
         return 'accepted'
     count = bare_count(param)
@@ -350,12 +354,15 @@ def read_legacy(header, ignored_file):
     with open(header) as f:
         text = f.read()
     functions = {}
+    names = {}
     for name, params in re.findall(r'GLAPI[^;(]*GLAPIENTRY\s+(\w+)\s*\(([^)]*)\)', text):
-        functions[name] = [swig_type_of(p) for p in params.split(',') if p.strip() != 'void']
+        params = [p.strip() for p in params.split(',') if p.strip() != 'void']
+        functions[name] = [swig_type_of(p) for p in params]
+        names[name] = [re.findall(r'\w+', p)[-1] for p in params]
     defines = set(re.findall(r'^#define\s+(GL_\w+)', text, re.M))
     with open(ignored_file) as f:
         ignored = set(re.findall(r'%ignore\s+(\w+)\s*;', f.read()))
-    return {'functions': functions, 'defines': defines}, ignored
+    return {'functions': functions, 'names': names, 'defines': defines}, ignored
 
 
 # --- writing the wrappers ----------------------------------------------------------
@@ -380,6 +387,14 @@ def null_condition(policy, var, name_of, present):
         return '!%s && %s != 0' % (var, name_of(policy[1]))
     if isinstance(policy, tuple) and policy[0] == 'bound':
         return '!%s && !RuvexglBufferBound(0x%04X)' % (var, policy[1])
+    return None
+
+
+def offset_binding(command, param):
+    """The binding a pointer argument is an offset into (and may be an integer), or None."""
+    policy = null_policy(command, param)
+    if isinstance(policy, tuple) and policy[0] == 'bound':
+        return policy[1]
     return None
 
 
@@ -575,6 +590,10 @@ def write_command(out, command, index, form=None):
             ctype, call = SCALAR_CODE[p.kind]
             declarations.append('%s %s = 0;' % (ctype, var))
             body.append(call.format(**fmt))
+        elif p.kind in ('pointer', 'handle') and offset_binding(command, p):
+            declarations.append('void *%s = nullptr;' % var)
+            body.append('RgOffsetPointer(interp, %s, &%s, %s, 0x%04X, %s, %d, "%s")' % (
+                obj, var, p.tag(), offset_binding(command, p), cname, num, p.shown))
         elif p.kind in ('pointer', 'handle'):
             policy = null_policy(command, p)
             declarations.append('void *%s = nullptr;' % var)
@@ -673,40 +692,113 @@ def write_types(path, types):
         f.write('\n'.join(out.lines) + '\n')
 
 
-def write_legacy_checks(path, commands, legacy):
-    """The same "NULL" rules for the commands SWIG wraps from GL/gl.h.
+def legacy_offsets(commands, legacy):
+    """The gl.h parameters that take offsets: {(declared type, name): [(command, number)]}.
 
-    SWIG names a command's converted arguments arg1, arg2 ...; an
-    %exception block runs after their conversion, just before the call.
+    SWIG chooses a typemap by the parameter's type and name, not its
+    command, so the integer-taking conversion is made for every parameter
+    of such a type and name, and the commands whose parameter is no offset
+    refuse the integer afterwards as any other non-pointer.
+    """
+    keys = {}
+    for command in commands:
+        names = legacy['names'][command.name]
+        if len(names) != len(command.params):
+            continue
+        for i, p in enumerate(command.params):
+            if p.kind == 'pointer' and offset_binding(command, p):
+                keys.setdefault((legacy['functions'][command.name][i], names[i]), [])
+    for name in sorted(legacy['functions']):
+        for i, (shown, pname) in enumerate(zip(legacy['functions'][name], legacy['names'][name])):
+            if (shown, pname) in keys:
+                keys[(shown, pname)].append((name, i + 1))
+    return keys
+
+
+def write_offset_typemap(out, shown, pname):
+    """The conversion of a gl.h pointer parameter that may be an integer offset."""
+    declared = ('const ' + shown.replace(' const', '', 1)) if ' const ' in shown + ' ' else shown
+    untyped = shown.split()[0] == 'GLvoid'
+    out.add('%%typemap(in, noblock=1) %s%s (void *argp = 0, int res = 0, int offset = 0) {' % (
+        declared, pname))
+    out.add('    offset = RuvexglOffsetArgument($input, &argp);')
+    out.add('    if (!offset) {')
+    out.add('        res = SWIG_ConvertPtr($input, &argp, %s, 0);' % (
+        '0' if untyped else '$1_descriptor'))
+    out.add('        if (!SWIG_IsOK(res)) {')
+    out.add('            %argument_fail(res, "$type", $symname, $argnum);')
+    out.add('        }')
+    out.add('    }')
+    out.add('    $1 = ($ltype) argp;')
+    out.add('}')
+
+
+def write_legacy_checks(path, commands, legacy):
+    """The same "NULL" and offset rules for the commands SWIG wraps from GL/gl.h.
+
+    SWIG names a command's converted arguments arg1, arg2 ... and a
+    typemap's local `offset` of argument n offsetn; an %exception block
+    runs after the conversions, just before the call.  The offset
+    typemaps are cleared by %ruvexgl_clear_offsets after gl.h, so that
+    GLU's parameters of the same names keep SWIG's conversion.
     """
     out = Writer()
     out.add('/* Generated by tools/glregistry.py from the OpenGL registry; do not edit. */')
-    for command in commands:
-        shown = legacy['functions'][command.name]
-        if len(shown) != len(command.params):
+    offsets = legacy_offsets(commands, legacy)
+    typemapped = {}
+    for (shown, pname), users in sorted(offsets.items()):
+        write_offset_typemap(out, shown, pname)
+        for name, num in users:
+            typemapped.setdefault(name, set()).add(num)
+    out.add('%define %ruvexgl_clear_offsets')
+    for shown, pname in sorted(offsets):
+        declared = ('const ' + shown.replace(' const', '', 1)) if ' const ' in shown + ' ' else shown
+        out.add('%%clear %s%s;' % (declared, pname))
+    out.add('%enddef')
+    by_name = {c.name: c for c in commands}
+    for name in sorted(legacy['functions']):
+        shown = legacy['functions'][name]
+        command = by_name.get(name)
+        if command is not None and len(shown) != len(command.params):
+            command = None
+        if command is None and name not in typemapped:
             continue
-        number = {p.name: i + 1 for i, p in enumerate(command.params)}
         checks = []
-        for i, p in enumerate(command.params):
-            if p.kind not in ('pointer', 'handle'):
-                continue
-            var = 'arg%d' % (i + 1)
-            policy = null_policy(command, p)
+        for i in range(len(shown)):
+            num = i + 1
+            var = 'arg%d' % num
+            binding = None
+            policy = 'accepted'
+            if command is not None:
+                p = command.params[i]
+                if p.kind in ('pointer', 'handle'):
+                    policy = null_policy(command, p)
+                    binding = offset_binding(command, p)
+            if num in typemapped.get(name, ()):
+                if binding:
+                    checks.append('if (offset%d && RuvexglOffsetCheck(interp, offset%d, %s, 0x%04X, '
+                                  '"%s", %d, "%s") != TCL_OK) SWIG_fail;' % (
+                                      num, num, var, binding, name, num, shown[i]))
+                else:
+                    checks.append('if (offset%d) SWIG_exception_fail(SWIG_TypeError, "in method '
+                                  "'%s', argument %d of type '%s'\");" % (num, name, num, shown[i]))
             if policy == 'accepted':
                 continue
-            condition = null_condition(policy, var, lambda name: 'arg%d' % number[name], number)
+            number = {q.name: j + 1 for j, q in enumerate(command.params)}
+            condition = null_condition(policy, var, lambda n: 'arg%d' % number[n], number)
             if policy == 'refused':
                 condition = '!' + var
+            if condition and binding and num in typemapped.get(name, ()):
+                condition = '!offset%d && %s' % (num, condition)
             if condition:
-                checks.append((condition, i + 1, shown[i]))
+                checks.append('if (%s) SWIG_exception_fail(SWIG_ValueError, "invalid null reference '
+                              "in method '%s', argument %d of type '%s'\");" % (
+                                  condition, name, num, shown[i]))
         if not checks:
             continue
-        out.add('%%exception %s {' % command.name)
-        for condition, num, type_text in checks:
-            out.add('    if (%s) {' % condition)
-            out.add('        SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '
-                    "'%s', argument %d of type '%s'\");" % (command.name, num, type_text))
-            out.add('    }')
+        out.add('%%exception %s {' % name)
+        for check in checks:
+            out.add('    ' + check)
         out.add('    $action')
         out.add('}')
     with open(path, 'w') as f:
