@@ -173,11 +173,14 @@ int ruvexFractalToPhotoPath(Tcl_Interp *interp, char const *photoName,
      * task, each row into its own scan line; the calling thread then
      * hands the band's lines to Tk in order.  The band's height depends
      * only on the width, and a row's pixels only on its own numbers, so
-     * the image is the same however many threads share the work.
+     * the image is the same however many threads share the work.  On
+     * one thread a band is one task's rows: its lines stay in cache and
+     * no image-sized buffer is faulted in.
      */
     const std::size_t w = static_cast<std::size_t>(width);
+    const bool shared = parallel && ruvex::workerCount() > 1;
     const std::size_t bandRows = std::max<std::size_t>(1, std::min<std::size_t>(
-        bandPixels / w, static_cast<std::size_t>(height)));
+        shared ? bandPixels / w : rowsPerTask, static_cast<std::size_t>(height)));
     Block<std::uint8_t> lines(allocate<std::uint8_t>(bandRows * w * 3));
     Block<double> columns(allocate<double>(w));
     if (!lines || !columns) {
