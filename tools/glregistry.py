@@ -8,13 +8,15 @@ command or global variable.  The commands call their entry point through
 RgEntryPoint (gl/dispatch.cpp), which decides from the current context's
 version and extensions whether the function is there.
 
-    glregistry.py gl.xml gl.h ignored.i outdir files
+    glregistry.py gl.xml gl.h glu.h ignored.i outdir files
 
 writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp,
 outdir/glregistry_<n>.cpp for n below `files` (the commands),
 outdir/glregistry_shared_<n>.cpp for n below files/2 (the wrappers the
-commands of one signature share) and outdir/glregistry_legacy.i (the
-"NULL" checks of gl.h's commands, for the SWIG module).
+commands of one signature share), outdir/glregistry_legacy.i (the
+"NULL" and offset checks of gl.h's commands, for the SWIG module) and
+outdir/departures.txt (the commands whose binding departs from the plain
+mapping rule, one name a line, for the manual's coverage test).
 
 Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
 
@@ -29,6 +31,7 @@ Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
     buffer grows until it fits).  Other outputs stay arguments.
   - "NULL" is refused (ValueError) for a pointer argument unless GL
     defines it there; see null_policy() for the rules and the table.
+    Where it is an offset into a bound buffer, an integer is too.
 """
 
 import os
@@ -805,8 +808,35 @@ def write_legacy_checks(path, commands, legacy):
         f.write('\n'.join(out.lines) + '\n')
 
 
+def departures(commands, glu_header):
+    """The commands whose binding departs from the plain mapping rule.
+
+    The rule: numbers for scalars, typed vectors (or "NULL" where GL
+    defines it) for pointers, numbers back.  Departing: string and
+    string-list arguments, the ruvexGet... string outputs, text and
+    pointer results (glGetString, glMapBuffer, glFenceSync), handle
+    arguments (GLsync, the debug callbacks, EGL and Vulkan handles), and
+    from GLU its text results and callback setters.  Integer offsets are
+    a rule for a kind of argument (like "NULL"), not a departure.
+    """
+    names = set()
+    for command in commands:
+        if string_output(command):
+            names.add('ruvex' + command.name[2:])
+        if result_kind(command) in ('text', 'p') or any(
+                p.kind in ('string', 'strings', 'handle') for p in command.params):
+            names.add(command.name)
+    with open(glu_header) as f:
+        text = f.read()
+    for ret, name, params in re.findall(r'GLAPI\s+([^;(]*?)\s*GLAPIENTRY\s+(\w+)\s*\(([^)]*)\)',
+                                        text):
+        if ret == 'const GLubyte *' or '_GLUfuncptr' in params:
+            names.add(name)
+    return sorted(names)
+
+
 def main(argv):
-    registry, header, ignored_file, outdir, files = argv[1:6]
+    registry, header, glu_header, ignored_file, outdir, files = argv[1:7]
     files = int(files)
     legacy, ignored = read_legacy(header, ignored_file)
     commands, wrapped, extensions, enumerants, types = read_registry(registry, legacy, ignored)
@@ -814,6 +844,8 @@ def main(argv):
 
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
     write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
+    with open(os.path.join(outdir, 'departures.txt'), 'w') as f:
+        f.write(''.join(name + '\n' for name in departures(commands + wrapped, glu_header)))
 
     keys = sorted({k for k in (signature(c) for c in commands) if k})
     shared_files = max(1, files // 2)
