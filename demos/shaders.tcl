@@ -1,6 +1,6 @@
 # Modern OpenGL from Tcl: a model drawn by a GLSL 330 core program from
-# vertex buffers and a vertex array object, in an OpenGL 3.3 core profile
-# context, lit per pixel.  Start here when writing a shader program.
+# one interleaved vertex buffer and a vertex array object, in an OpenGL 3.3
+# core profile context, lit per pixel.  Start here when writing a shader program.
 #
 #   tclsh demos/shaders.tcl ?file.obj?        a window on the display
 #   tclsh demos/shaders.tcl ?file.obj? -png out.png
@@ -106,7 +106,7 @@ proc link {shaders} {
     return $program
 }
 
-# --- the model: one entry per triangle corner ------------------------------------
+# --- the model: position, normal and colour of every triangle corner ---------------
 
 set model [kexReadOBJ $file]
 if {$model eq "NULL"} {
@@ -127,8 +127,9 @@ set triangles [ruvexVectorToList GLuint [GLuint_convert [KEXmodel_triangles_get 
     [expr {10 * [KEXmodel_numtriangles_get $model]}]]
 
 # Each group in a colour of its own (gold, ruby and slate for the rings).
+# A corner is nine floats: x y z, the normal, r g b.
 set palette {{0.2 0.25 0.32} {0.61 0.04 0.04} {0.75 0.6 0.23} {0.3 0.5 0.7}}
-set attributes {position {} normal {} colour {}}
+set corners {}
 set group [KEXmodel_groups_get $model]
 for {set g 0} {$group ne "NULL"} {incr g} {
     set colour [lindex $palette [expr {$g % [llength $palette]}]]
@@ -138,15 +139,13 @@ for {set g 0} {$group ne "NULL"} {incr g} {
             foreach corner {0 1 2} {
                 set v [expr {3 * [lindex $triangles [expr {10 * $t + $corner}]]}]
                 set n [expr {3 * [lindex $triangles [expr {10 * $t + 3 + $corner}]]}]
-                dict lappend attributes position {*}[lrange $vertices $v [expr {$v + 2}]]
-                dict lappend attributes normal {*}[lrange $normals $n [expr {$n + 2}]]
-                dict lappend attributes colour {*}$colour
+                lappend corners {*}[lrange $vertices $v [expr {$v + 2}]] \
+                    {*}[lrange $normals $n [expr {$n + 2}]] {*}$colour
             }
         }
     }
     set group [KEXgroup_next_get $group]
 }
-set corners [expr {[llength [dict get $attributes position]] / 3}]
 kexDeleteModel $model
 
 # --- drawing ------------------------------------------------------------------
@@ -162,25 +161,25 @@ proc resetView {} {
     delete_float $axis
 }
 
-# The vertex array object records which buffer feeds which input.
+# The vertex array object records where in the buffer each input is: the
+# position, normal and colour of a corner at 0, 12 and 24 bytes into its
+# 36.
 proc init {w} {
     set ::program [link [list [compile $::GL_VERTEX_SHADER $::vertexShader] \
         [compile $::GL_FRAGMENT_SHADER $::fragmentShader]]]
     set id [new_GLuint 1]
     glGenVertexArrays 1 $id
     glBindVertexArray [GLuint_getitem $id 0]
-    set location 0
-    foreach {name values} $::attributes {
-        set data [ruvexVectorFromList GLfloat $values]
-        glGenBuffers 1 $id
-        glBindBuffer $::GL_ARRAY_BUFFER [GLuint_getitem $id 0]
-        glBufferData $::GL_ARRAY_BUFFER [expr {4 * [llength $values]}] $data $::GL_STATIC_DRAW
-        delete_GLfloat $data
-        glVertexAttribPointer $location 3 $::GL_FLOAT $::GL_FALSE 0 NULL
-        glEnableVertexAttribArray $location
-        incr location
-    }
+    glGenBuffers 1 $id
+    glBindBuffer $::GL_ARRAY_BUFFER [GLuint_getitem $id 0]
     delete_GLuint $id
+    set data [ruvexVectorFromList GLfloat $::corners]
+    glBufferData $::GL_ARRAY_BUFFER [expr {4 * [llength $::corners]}] $data $::GL_STATIC_DRAW
+    delete_GLfloat $data
+    foreach location {0 1 2} {
+        glVertexAttribPointer $location 3 $::GL_FLOAT $::GL_FALSE 36 [expr {12 * $location}]
+        glEnableVertexAttribArray $location
+    }
     glUseProgram $::program
     glEnable $::GL_DEPTH_TEST
     glClearColor 0.1 0.11 0.14 1
@@ -207,7 +206,7 @@ proc draw {w} {
     ruvexTrackballBuildRotMatrix $::modelview $::rotation
     GLfloat_setitem $::modelview 14 -5.0
     uniformMatrix modelview $::modelview
-    glDrawArrays $::GL_TRIANGLES 0 $::corners
+    glDrawArrays $::GL_TRIANGLES 0 [expr {[llength $::corners] / 9}]
 
     if {$::opt(-png) ne "" && [incr ::frames] == 3} {
         after idle [list savePNG $w]
