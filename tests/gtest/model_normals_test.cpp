@@ -102,9 +102,13 @@ void referenceVertexNormals(KEXmodel *m, float angle, std::vector<float> &normal
 TEST(VertexNormals, SameAsTheListRule)
 {
     std::mt19937 rng(7);
+    /* vertices and triangles; the last gives each vertex about 90
+     * corners, past the 64 whose choice is remembered */
+    const GLuint sizes[][2] = {{3, 6}, {10, 20}, {200, 400}, {5, 150}};
     for (float angle : {0.0f, 30.0f, 90.0f, 150.0f, 180.0f}) {
-        for (GLuint size : {3u, 10u, 200u}) {
-            KEXmodel *m = randomModel(rng, size, size * 2, 1.0f);
+        for (const auto &s : sizes) {
+            GLuint size = s[0];
+            KEXmodel *m = randomModel(rng, size, s[1], 1.0f);
             kexFacetNormals(m);
             std::vector<float> want;
             std::vector<GLuint> wantIndices;

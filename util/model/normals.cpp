@@ -134,11 +134,16 @@ void eachCorner(const KEXmodel *model, Fn fn)
     const KEXtriangle *triangles = model->triangles;
     const GLuint numvertices = model->numvertices;
     ruvex::parallelRanges(model->numtriangles, grain, [=](size_t begin, size_t end) {
+        /* Copies the stores of fn cannot reach, so nothing is read again
+         * after each one. */
+        Fn each = fn;
+        const KEXtriangle *tri = triangles;
+        const GLuint last = numvertices;
         for (size_t t = begin; t < end; t++) {
             for (int c = 0; c < 3; c++) {
-                GLuint v = triangles[t].vindices[c];
-                if (v >= 1 && v <= numvertices) {
-                    fn(t, v);
+                GLuint v = tri[t].vindices[c];
+                if (v >= 1 && v <= last) {
+                    each(t, v);
                 }
             }
         }
@@ -190,6 +195,12 @@ bool buildCornerLists(const KEXmodel *model, CornerLists &lists)
     return true;
 }
 
+/* Whether facet f joins the shared normal of reference's vertex. */
+inline bool averagedWith(const GLfloat *f, const GLfloat *reference, GLfloat threshold)
+{
+    return f[0] * reference[0] + f[1] * reference[1] + f[2] * reference[2] > threshold;
+}
+
 /*
  * Vertex i's normals: the shared one when any facet lies within the
  * threshold of the reference facet (its newest triangle's), and a copy
@@ -209,15 +220,14 @@ GLuint normalsOfVertex(KEXmodel *model, const CornerLists &lists, GLuint i, GLfl
     const GLfloat *reference = facetOf(model, &model->triangles[corners[begin]]);
     GLfloat sum[3] = {0.0f, 0.0f, 0.0f};
     bool any = false;
-    /* Which of the first 64 corners are averaged; later ones are
-     * compared again below, with the same result. */
-    uint64_t averaged = 0;
-    for (GLuint j = begin; j < end; j++) {
+    /* Which of the first 64 corners are averaged; later ones, whose bit
+     * has shifted out to 0, are compared again below, with the same
+     * result. */
+    uint64_t averaged = 0, bit = 1;
+    for (GLuint j = begin; j < end; j++, bit <<= 1) {
         const GLfloat *f = facetOf(model, &model->triangles[corners[j]]);
-        if (f[0] * reference[0] + f[1] * reference[1] + f[2] * reference[2] > threshold) {
-            if (j - begin < 64) {
-                averaged |= uint64_t(1) << (j - begin);
-            }
+        if (averagedWith(f, reference, threshold)) {
+            averaged |= bit;
             sum[0] += f[0];
             sum[1] += f[1];
             sum[2] += f[2];
@@ -232,19 +242,19 @@ GLuint normalsOfVertex(KEXmodel *model, const CornerLists &lists, GLuint i, GLfl
         }
         shared = k++;
     }
-    for (GLuint j = begin; j < end; j++) {
+    bit = 1;
+    for (GLuint j = begin; j < end; j++, bit <<= 1) {
         KEXtriangle *tri = &model->triangles[corners[j]];
-        const GLfloat *f = facetOf(model, tri);
         GLuint index;
-        if (j - begin < 64 ? (averaged >> (j - begin) & 1) != 0
-                           : f[0] * reference[0] + f[1] * reference[1] + f[2] * reference[2] > threshold) {
+        /* the facet looked up only where it is needed */
+        if (bit != 0 ? (averaged & bit) != 0 : averagedWith(facetOf(model, tri), reference, threshold)) {
             index = shared;
         } else if (j > begin && corners[j - 1] == corners[j]) {
             /* The same triangle at another corner: it has its copy. */
             continue;
         } else {
             if (out != nullptr) {
-                memcpy(&out[3 * size_t(k)], f, 3 * sizeof(GLfloat));
+                memcpy(&out[3 * size_t(k)], facetOf(model, tri), 3 * sizeof(GLfloat));
             }
             index = k++;
         }

@@ -374,7 +374,9 @@ struct HashIndex {
 void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
 {
     const size_t digits = 65536;
-    const size_t run = size_t(1) << 18;
+    /* One thread takes the records as one run: one table of counts to
+     * clear and sum, and the same order, the only one a stable sort has. */
+    const size_t run = ruvex::workerCount() == 1 ? std::max(count, size_t(1)) : size_t(1) << 18;
     const size_t runs = (count + run - 1) / run;
     std::vector<uint32_t> place(runs * digits, 0);
 
@@ -418,35 +420,50 @@ void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
 template <typename HashFn>
 void buildHashIndex(GLuint n, HashFn hashOf, HashIndex &index)
 {
-    const size_t pieces = (size_t(n) + grain - 1) / grain;
-    auto pieceEnd = [n](size_t p) { return std::min(size_t(n), (p + 1) * grain); };
-    std::vector<size_t> first(pieces + 1, 0);
-
-    /* Hashes are cheap beside a table to keep them in: made twice. */
-    ruvex::parallelFor(pieces, [&](size_t p) {
-        size_t c = 0;
+    size_t count = 0;
+    if (ruvex::workerCount() == 1) {
+        /* One thread hashes each vertex once, into room for all of them. */
+        index.records = workArray<HashRecord>(n);
+        HashRecord *records = index.records.get();
         uint32_t h;
-        for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
-            c += hashOf(GLuint(i), h);
-        }
-        first[p + 1] = c;
-    });
-    for (size_t p = 0; p < pieces; p++) {
-        first[p + 1] += first[p];
-    }
-    const size_t count = first[pieces];
-    index.records = workArray<HashRecord>(count);
-    WorkArray<HashRecord> spare = workArray<HashRecord>(count);
-    HashRecord *records = index.records.get();
-    ruvex::parallelFor(pieces, [&](size_t p) {
-        size_t k = first[p];
-        uint32_t h;
-        for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
-            if (hashOf(GLuint(i), h)) {
-                records[k++] = HashRecord{h, uint32_t(i)};
+        for (GLuint i = 1; i <= n; i++) {
+            if (hashOf(i, h)) {
+                records[count++] = HashRecord{h, i};
             }
         }
-    });
+    } else {
+        const size_t pieces = (size_t(n) + grain - 1) / grain;
+        auto pieceEnd = [n](size_t p) { return std::min(size_t(n), (p + 1) * grain); };
+        std::vector<size_t> first(pieces + 1, 0);
+
+        /* Hashes are cheap beside a table to keep them in: made twice, so
+         * that each piece knows where its records go. */
+        ruvex::parallelFor(pieces, [&](size_t p) {
+            size_t c = 0;
+            uint32_t h;
+            for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
+                c += hashOf(GLuint(i), h);
+            }
+            first[p + 1] = c;
+        });
+        for (size_t p = 0; p < pieces; p++) {
+            first[p + 1] += first[p];
+        }
+        count = first[pieces];
+        index.records = workArray<HashRecord>(count);
+        HashRecord *records = index.records.get();
+        ruvex::parallelFor(pieces, [&](size_t p) {
+            size_t k = first[p];
+            uint32_t h;
+            for (size_t i = p * grain + 1; i <= pieceEnd(p); i++) {
+                if (hashOf(GLuint(i), h)) {
+                    records[k++] = HashRecord{h, uint32_t(i)};
+                }
+            }
+        });
+    }
+    WorkArray<HashRecord> spare = workArray<HashRecord>(count);
+    HashRecord *records = index.records.get();
     /* Least significant digit first: stable, so equal hashes keep their
      * vertices in increasing order. */
     radixPass(records, spare.get(), count, 0);
