@@ -1,13 +1,21 @@
 #!/bin/sh
-# Runs one tcltest file on the tests' X server; fails when any case fails.
-# usage: run_tcltest.sh TCLSH FILE
+# Runs one tcltest file on an X server of its own; fails when any case fails.
+# usage: run_tcltest.sh TCLSH FILE     (run in the file's own work directory)
+#
+# One server per file: on a shared one the windows of files running at the
+# same time cover each other, so a file would see exposes (redraws) it did
+# not cause and read back another file's pixels.
 tclsh=$1
 file=$2
-if [ -n "$RUVEX_XVFB_DIR" ] && [ -s "$RUVEX_XVFB_DIR/display" ]; then
-    DISPLAY=":$(cat "$RUVEX_XVFB_DIR/display")"
-    export DISPLAY
-    # That server takes no cookie; a caller's own (xvfb-run's, say) would
-    # only make the viewer demo think it runs headless and save a frame.
-    unset XAUTHORITY
-fi
-exec "$tclsh" "$(dirname "$0")/tcltest_driver.tcl" "$file"
+xvfb=$(dirname "$0")/xvfb.sh
+dir=$(pwd)/xvfb
+trap '"$xvfb" stop "$dir"' EXIT
+trap 'exit 143' TERM INT
+# The server itself runs without the sanitizer build's preloaded runtime.
+env -u LD_PRELOAD "$xvfb" start "$dir" >/dev/null || exit 1
+DISPLAY=":$(cat "$dir/display")"
+export DISPLAY
+# The server takes no cookie; a caller's own (xvfb-run's, say) would only
+# make the viewer demo think it runs headless and save a frame.
+unset XAUTHORITY
+"$tclsh" "$(dirname "$0")/tcltest_driver.tcl" "$file"

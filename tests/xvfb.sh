@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts or stops the private X server the script tests draw on.
+# Starts or stops an X server for one script test file to draw on.
 # usage: xvfb.sh start|stop DIR    (DIR/display holds the display number)
 set -e
 dir=$2
