@@ -380,11 +380,15 @@ void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
     const size_t runs = (count + run - 1) / run;
     std::vector<uint32_t> place(runs * digits, 0);
 
-    /* Each run's counts lie together: they are hit at random. */
+    /* Each run's counts lie together: they are hit at random.  The
+     * bounds and the shift are copied first, where the stores to the
+     * counts cannot reach them and make them be read again. */
     ruvex::parallelFor(runs, [&](size_t r) {
         uint32_t *c = &place[r * digits];
-        for (size_t k = r * run; k < std::min(count, (r + 1) * run); k++) {
-            c[(from[k].hash >> shift) & 0xffff]++;
+        const HashRecord *in = from;
+        const int s = shift;
+        for (size_t k = r * run, end = std::min(count, (r + 1) * run); k < end; k++) {
+            c[(in[k].hash >> s) & 0xffff]++;
         }
     });
     /* Digit d of run r goes after all smaller digits and after digit d
@@ -410,8 +414,11 @@ void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
     }
     ruvex::parallelFor(runs, [&](size_t r) {
         uint32_t *c = &place[r * digits];
-        for (size_t k = r * run; k < std::min(count, (r + 1) * run); k++) {
-            to[c[(from[k].hash >> shift) & 0xffff]++] = from[k];
+        const HashRecord *in = from;
+        HashRecord *out = to;
+        const int s = shift;
+        for (size_t k = r * run, end = std::min(count, (r + 1) * run); k < end; k++) {
+            out[c[(in[k].hash >> s) & 0xffff]++] = in[k];
         }
     });
 }
