@@ -3,7 +3,9 @@
 // reading, numbers exactly as the C library scans them, and real files
 // from other tools.
 
+#include "obj_face.h"
 #include "obj_reader.h"
+#include "text_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <limits.h>
@@ -171,6 +174,169 @@ TEST(ObjReader, IntegersAsTheCLibraryScansThem)
     EXPECT_EQ(m.m->triangles[0].vindices[1], 2u);
     EXPECT_EQ(m.m->triangles[0].vindices[2], 3u);
     EXPECT_EQ(m.m->triangles[1].vindices[0], 2u);
+}
+
+// The text in a buffer of its exact size, so that a read past its end is
+// caught by the sanitizer build.
+struct ExactBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t size;
+    explicit ExactBuffer(const std::string &s) : bytes(new char[s.size() + (s.empty() ? 1 : 0)]), size(s.size())
+    {
+        memcpy(bytes.get(), s.data(), s.size());
+    }
+    const char *begin() const { return bytes.get(); }
+    const char *end() const { return bytes.get() + size; }
+};
+
+// Integer texts around the lengths the scan reads at once (seven digits
+// fit; eight and more go on, and may overflow), with and without sign.
+std::vector<std::string> integerTexts()
+{
+    std::vector<std::string> texts = {"0", "7", "-7", "+7", "1234567", "-1234567", "12345678", "-12345678",
+        "123456789", "00000001", "0000000000000000000002", "2147483647", "2147483648", "-2147483648",
+        "-2147483649", "4294967298", "99999999999999999999", "-99999999999999999999", "-", "+", "+-1", "x", ""};
+    std::mt19937 random(15);
+    for (int k = 0; k < 3000; k++) {
+        std::string t = random() % 4 == 0 ? (random() % 2 ? "-" : "+") : "";
+        size_t digits = random() % 22;
+        for (size_t d = 0; d < digits; d++) {
+            t += char('0' + (random() % 3 == 0 ? 0 : random() % 10));
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// "%d" gives sscanf's count and value, at the end of the text and before
+// what may follow a number in a file.
+TEST(ObjReader, ScanIntAsSscanf)
+{
+    for (const std::string &t : integerTexts()) {
+        for (const char *after : {"", " 1", "/2", "\n", ".5", "x"}) {
+            std::string s = t + after;
+            if (s.empty() || kexscan::isBlank(static_cast<unsigned char>(s[0]))) {
+                continue; /* sscanf would skip the blanks the scan is not given */
+            }
+            ExactBuffer b(s);
+            int got = 12345, want = 12345, consumed = 0;
+            size_t used = kexscan::scanInt(b.begin(), b.end(), &got);
+            if (sscanf(s.c_str(), "%d%n", &want, &consumed) == 1) {
+                EXPECT_EQ(used, size_t(consumed)) << '"' << s << '"';
+                EXPECT_EQ(got, want) << '"' << s << '"';
+            } else {
+                EXPECT_EQ(used, 0u) << '"' << s << '"';
+                EXPECT_EQ(got, 12345) << '"' << s << '"';
+            }
+        }
+    }
+}
+
+// One reference of the face grammar with sscanf reading the numbers (and
+// the blanks before them); false when the vertex number does not scan.
+bool refBySscanf(const char *&q, kexobj::FaceForm form, kexobj::FaceRef &ref)
+{
+    auto number = [&q](int *out) {
+        int used = 0;
+        if (sscanf(q, "%d%n", out, &used) != 1) {
+            return false;
+        }
+        q += used;
+        return true;
+    };
+    if (!number(&ref.v)) {
+        return false;
+    }
+    if (form == kexobj::FORM_V || *q != '/') {
+        return true;
+    }
+    q++;
+    int *second = &ref.t;
+    if (form == kexobj::FORM_VN) {
+        if (*q != '/') {
+            return true;
+        }
+        q++;
+        second = &ref.n;
+    }
+    if (!number(second) || form != kexobj::FORM_VTN || *q != '/') {
+        return true;
+    }
+    q++;
+    number(&ref.n);
+    return true;
+}
+
+// A face line's references as the grammar in obj_face.h tells them: the
+// form from the first word, then references until one does not scan.
+std::vector<kexobj::FaceRef> faceBySscanf(const std::string &line, kexobj::FaceForm *form)
+{
+    static const char blanks[] = " \t\n\v\f\r";
+    size_t b = strspn(line.c_str(), blanks), e = b + strcspn(line.c_str() + b, blanks);
+    std::string word = line.substr(b, e - b);
+    int v, t, n;
+    *form = word.find("//") != std::string::npos ? kexobj::FORM_VN : kexobj::FORM_V;
+    if (*form != kexobj::FORM_VN) {
+        int items = sscanf(word.c_str(), "%d/%d/%d", &v, &t, &n);
+        *form = items == 3 ? kexobj::FORM_VTN : items == 2 ? kexobj::FORM_VT : kexobj::FORM_V;
+    }
+    std::vector<kexobj::FaceRef> refs;
+    kexobj::FaceRef ref = {0, 0, 0};
+    const char *q = word.c_str();
+    if (word.empty() || !refBySscanf(q, *form == kexobj::FORM_VN ? kexobj::FORM_VN : kexobj::FORM_VTN, ref)) {
+        return refs;
+    }
+    refs.push_back(ref);
+    for (q = line.c_str() + e; refBySscanf(q, *form, ref);) {
+        refs.push_back(ref);
+    }
+    return refs;
+}
+
+// readFace reads every face as the grammar told with sscanf does: random
+// references of every form, with blanks and slashes where a file may put
+// them, signs, long and overflowing numbers, and stray characters.
+TEST(ObjReader, FacesAsSscanfReadsThem)
+{
+    std::vector<std::string> numbers = integerTexts();
+    std::mt19937 random(16);
+    const char *joins[] = {"/", "//", "/ ", " /", "", " "};
+    const char *gaps[] = {" ", "  ", "\t", " \r", "\n"};
+    for (int k = 0; k < 4000; k++) {
+        std::string line = random() % 3 == 0 ? "" : " ";
+        size_t refs = random() % 6;
+        for (size_t r = 0; r < refs; r++) {
+            size_t parts = 1 + random() % 3;
+            for (size_t i = 0; i < parts; i++) {
+                line += numbers[random() % (random() % 2 ? 30 : numbers.size())];
+                if (i + 1 < parts) {
+                    line += joins[random() % 8 < 6 ? 0 : random() % 6];
+                }
+            }
+            if (random() % 10 == 0) {
+                line += "/";
+            }
+            line += gaps[random() % 5];
+        }
+        if (random() % 4 == 0) {
+            line.resize(random() % (line.size() + 1));
+        }
+        kexobj::FaceForm form;
+        std::vector<kexobj::FaceRef> want = faceBySscanf(line, &form);
+        ExactBuffer b(line);
+        std::vector<kexobj::FaceRef> got;
+        kexobj::FaceScan scan;
+        kexobj::readFace(b.begin(), b.end(), scan, [&](const kexobj::FaceRef &ref) { got.push_back(ref); });
+        ASSERT_EQ(got.size(), want.size()) << '"' << line << '"';
+        EXPECT_EQ(scan.count, want.size()) << '"' << line << '"';
+        if (!want.empty()) {
+            EXPECT_EQ(scan.form, form) << '"' << line << '"';
+        }
+        for (size_t i = 0; i < want.size(); i++) {
+            EXPECT_TRUE(got[i].v == want[i].v && got[i].t == want[i].t && got[i].n == want[i].n)
+                << '"' << line << "\" reference " << i;
+        }
+    }
 }
 
 // Triangles by fanning every face line: a count made without our scanner.

@@ -130,19 +130,31 @@ inline void readFace(const char *p, const char *end, FaceScan &scan, Sink &&sink
     if (p == end) {
         return;
     }
-    const char *word = p;
-    p = skipWord(p, end);
-    for (const char *s = word; s + 1 < p; s++) {
-        if (s[0] == '/' && s[1] == '/') {
-            scan.form = FORM_VN;
-            break;
-        }
-    }
-    const char *w = word;
-    int items = scan.form == FORM_VN ? scanFaceRefOf<FORM_VN>(w, p, ref, &inner)
-                                     : scanFaceRefOf<FORM_VTN>(w, p, ref, &inner);
-    if (scan.form != FORM_VN) {
+    /* Most first words are one whole reference without blanks: scanned
+     * as "%d/%d/%d" up to a blank, such a word holds no "//" and its form
+     * is the count of its numbers. */
+    const char *w = p;
+    int items = scanFaceRefOf<FORM_VTN>(w, end, ref, &inner);
+    if (items != 0 && !inner && (w == end || kexscan::isBlank(static_cast<unsigned char>(*w)))) {
         scan.form = items == 3 ? FORM_VTN : items == 2 ? FORM_VT : FORM_V;
+        p = w;
+    } else {
+        ref = FaceRef{0, 0, 0};
+        inner = false;
+        const char *word = p;
+        p = skipWord(p, end);
+        for (const char *s = word; s + 1 < p; s++) {
+            if (s[0] == '/' && s[1] == '/') {
+                scan.form = FORM_VN;
+                break;
+            }
+        }
+        w = word;
+        items = scan.form == FORM_VN ? scanFaceRefOf<FORM_VN>(w, p, ref, &inner)
+                                     : scanFaceRefOf<FORM_VTN>(w, p, ref, &inner);
+        if (scan.form != FORM_VN) {
+            scan.form = items == 3 ? FORM_VTN : items == 2 ? FORM_VT : FORM_V;
+        }
     }
     if (items == 0) {
         scan.stop = p;

@@ -58,9 +58,11 @@ inline size_t eightDigits(const char *p, const char *end, uint32_t *value)
     if (room >= 8) {
         memcpy(&x, p, 8);
     } else {
-        char tail[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-        memcpy(tail, p, room);
-        memcpy(&x, tail, 8);
+        /* blanks past end; byte by byte, cheaper than a call to memcpy */
+        x = 0x2020202020202020ULL;
+        for (size_t i = 0; i < room; i++) {
+            x ^= uint64_t(static_cast<unsigned char>(p[i]) ^ 0x20u) << (8 * i);
+        }
     }
     x -= 0x3030303030303030ULL;
     /* The high bit of each byte that is not a digit: below '0' wraps,
@@ -87,8 +89,10 @@ inline size_t eightDigits(const char *p, const char *end, uint32_t *value)
 size_t scanLong(const char *p, const char *end, long *value);
 
 /*
- * "%d" as the C library stores it: scanLong truncated to an int.  Short
- * numbers take a fast path.  Returns the characters read, 0 for none.
+ * "%d" as the C library stores it: scanLong truncated to an int.  Up to
+ * seven digits take a fast path (eight at a time); longer numbers, which
+ * may need saturating, go to scanLong.  Returns the characters read, 0
+ * for none.
  */
 inline size_t scanInt(const char *p, const char *end, int *value)
 {
@@ -97,16 +101,11 @@ inline size_t scanInt(const char *p, const char *end, int *value)
     if (q < end && (*q == '-' || *q == '+')) {
         negative = *q++ == '-';
     }
-    /* Nine digits fit an int; a digit loop, as short numbers are. */
-    const char *stop = end - q > 9 ? q + 9 : end;
-    uint32_t v = 0;
-    const char *d = q;
-    for (unsigned digit; d < stop && (digit = static_cast<unsigned>(*d - '0')) < 10; d++) {
-        v = v * 10 + digit;
-    }
-    if (d != q && (d == end || static_cast<unsigned>(*d - '0') >= 10)) {
+    uint32_t v;
+    size_t digits = eightDigits(q, end, &v);
+    if (digits != 0 && digits < 8) {
         *value = negative ? -static_cast<int>(v) : static_cast<int>(v);
-        return static_cast<size_t>(d - p);
+        return static_cast<size_t>(q + digits - p);
     }
     long wide;
     size_t used = scanLong(p, end, &wide);
