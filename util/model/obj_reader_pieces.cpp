@@ -434,7 +434,11 @@ private:
                 if (p == lineEnd) {
                     return !r.runsOn(lineEnd, kexscan::mayStartFloat) || fail();
                 }
-                size_t used = kexscan::scanFloat(p, lineEnd, &e[k]);
+                /* A number never runs over the newline at lineEnd, so the
+                 * scan may be given the whole text, as the general reading
+                 * gives it: it then reads eight bytes at once up to the
+                 * line's end too. */
+                size_t used = kexscan::scanFloat(p, r.text.end(), &e[k]);
                 if (used == 0) {
                     return !actsMidLine(static_cast<unsigned char>(*p)) || fail();
                 }
