@@ -433,6 +433,20 @@ class Writer:
     def add(self, line=''):
         self.lines.append(line)
 
+    def save(self, path):
+        with open(path, 'w') as f:
+            f.write('\n'.join(self.lines) + '\n')
+
+
+def command_source():
+    """A Writer for a generated wrapper file, its preamble written."""
+    out = Writer()
+    out.add(HEADER)
+    out.add('#include "glregistry_types.h"')
+    out.add('#include "commands.h"')
+    out.add('')
+    return out
+
 
 # --- commands that share a wrapper ------------------------------------------------
 
@@ -691,8 +705,7 @@ def write_types(path, types):
     for text in types:
         out.add(text)
     out.add('#endif')
-    with open(path, 'w') as f:
-        f.write('\n'.join(out.lines) + '\n')
+    out.save(path)
 
 
 def legacy_offsets(commands, legacy):
@@ -804,8 +817,7 @@ def write_legacy_checks(path, commands, legacy):
             out.add('    ' + check)
         out.add('    $action')
         out.add('}')
-    with open(path, 'w') as f:
-        f.write('\n'.join(out.lines) + '\n')
+    out.save(path)
 
 
 def departures(commands, glu_header):
@@ -850,23 +862,14 @@ def main(argv):
     keys = sorted({k for k in (signature(c) for c in commands) if k})
     shared_files = max(1, files // 2)
     for n in range(shared_files):
-        out = Writer()
-        out.add(HEADER)
-        out.add('#include "glregistry_types.h"')
-        out.add('#include "commands.h"')
-        out.add('')
+        out = command_source()
         for key in keys[n::shared_files]:
             write_signature(out, key)
-        with open(os.path.join(outdir, 'glregistry_shared_%d.cpp' % n), 'w') as f:
-            f.write('\n'.join(out.lines) + '\n')
+        out.save(os.path.join(outdir, 'glregistry_shared_%d.cpp' % n))
 
     chunk = (len(commands) + files - 1) // files
     for n in range(files):
-        out = Writer()
-        out.add(HEADER)
-        out.add('#include "glregistry_types.h"')
-        out.add('#include "commands.h"')
-        out.add('')
+        out = command_source()
         used = sorted({signature(commands[i]) for i in range(n * chunk, min(len(commands), (n + 1) * chunk))} - {None})
         for key in used:
             out.add('Tcl_ObjCmdProc %s;' % signature_name(key))
@@ -892,8 +895,7 @@ def main(argv):
         out.add('    {nullptr, nullptr, nullptr}')
         out.add('};')
         out.add('extern const int rgCommands%dSize = %d;' % (n, len(entries)))
-        with open(os.path.join(outdir, 'glregistry_%d.cpp' % n), 'w') as f:
-            f.write('\n'.join(out.lines) + '\n')
+        out.save(os.path.join(outdir, 'glregistry_%d.cpp' % n))
 
     out = Writer()
     out.add(HEADER)
@@ -935,8 +937,7 @@ def main(argv):
             out.add('    {"%s", %dll, 0},' % (name, value))
     out.add('};')
     out.add('extern const int rgEnumerantCount = %d;' % len(enumerants))
-    with open(os.path.join(outdir, 'glregistry_tables.cpp'), 'w') as f:
-        f.write('\n'.join(out.lines) + '\n')
+    out.save(os.path.join(outdir, 'glregistry_tables.cpp'))
 
 
 if __name__ == '__main__':
