@@ -66,6 +66,57 @@ typedef struct _KEXgroup {
     struct _KEXgroup *next;
 } KEXgroup;
 
+/*
+ * What a model knows beyond the four records above, kept in a side record
+ * so that the records keep their layout (native callers index materials by
+ * sizeof(KEXmaterial)).  The model owns it; it is freed with the model.
+ */
+
+/* Texture map kinds, in the order kexMaterials lists them. */
+enum {
+    KEX_MAP_KD = 0, /* map_Kd: diffuse colour */
+    KEX_MAP_KA,     /* map_Ka: ambient colour */
+    KEX_MAP_KS,     /* map_Ks: specular colour */
+    KEX_MAP_NS,     /* map_Ns: specular exponent */
+    KEX_MAP_D,      /* map_d: opacity */
+    KEX_MAP_BUMP,   /* bump or map_Bump: bump or normal map */
+    KEX_MAP_KE,     /* map_Ke: emissive colour */
+    KEX_MAP_DISP,   /* disp: displacement */
+    KEX_MAP_COUNT
+};
+
+typedef struct _KEXtexmap {
+    char *file;    /* owned; the file as the library writes it; NULL: no map */
+    char *path;    /* owned; resolved against the library's folder, backslashes as '/' */
+    char *options; /* owned; the options before the file, words in order
+                    * separated by single blanks ("" for none) */
+} KEXtexmap;
+
+typedef struct _KEXmaterialinfo {
+    GLint illum;                    /* the illum line's model, -1 without one */
+    KEXtexmap maps[KEX_MAP_COUNT];
+} KEXmaterialinfo;
+
+/* A texture carried inside the model file (glTF binary, FBX). */
+typedef struct _KEXembedded {
+    char *name;          /* owned; how materials' map files name it ("*0") */
+    unsigned char *data; /* owned; an image file's bytes (PNG, JPEG) when
+                          * height is 0, else width × height RGBA pixels */
+    size_t size;         /* bytes in data */
+    GLuint width;
+    GLuint height;
+} KEXembedded;
+
+typedef struct _KEXmodelinfo {
+    GLuint nummaterials;         /* entries in materials: the model's count */
+    KEXmaterialinfo *materials;  /* parallel to the model's materials, or NULL */
+    GLuint numembedded;
+    KEXembedded *embedded;       /* or NULL */
+    GLuint numtextures;          /* entries in textures: the model's materials */
+    GLuint *textures;            /* GL texture per material from kexLoadTextures
+                                  * (0: none), or NULL before it */
+} KEXmodelinfo;
+
 typedef struct _KEXmodel {
     char *pathname;   /* owned */
     char *mtllibname; /* owned; null when the file names no library */
@@ -84,6 +135,7 @@ typedef struct _KEXmodel {
     GLuint numgroups;
     KEXgroup *groups;    /* newest first; "default" last */
     GLfloat position[3]; /* kept for scripts; the library never reads it */
+    KEXmodelinfo *info;  /* owned; NULL until something needs it */
 } KEXmodel;
 
 /* --- records and editing --------------------------------------------- */
@@ -95,6 +147,10 @@ KEXmodel *kexNewModel(const char *pathname);
 /* Free the model and everything it owns.  kexDelete is the same. */
 void kexDeleteModel(KEXmodel *model);
 void kexDelete(KEXmodel *model);
+
+/* Free the model's side record (maps, embedded textures, the texture
+ * names' array; no GL call is made) and set info to NULL. */
+void kexFreeModelInfo(KEXmodel *model);
 
 /* The first group named name exactly, or NULL. */
 KEXgroup *kexFindGroup(KEXmodel *model, char *name);

@@ -87,7 +87,36 @@ void kexDeleteModel(KEXmodel *model)
         free(group->triangles);
         free(group);
     }
+    kexFreeModelInfo(model);
     free(model);
+}
+
+void kexFreeModelInfo(KEXmodel *model)
+{
+    if (model == nullptr || model->info == nullptr) {
+        return;
+    }
+    KEXmodelinfo *info = model->info;
+    if (info->materials != nullptr) {
+        for (GLuint i = 0; i < info->nummaterials; i++) {
+            for (KEXtexmap &map : info->materials[i].maps) {
+                free(map.file);
+                free(map.path);
+                free(map.options);
+            }
+        }
+        free(info->materials);
+    }
+    if (info->embedded != nullptr) {
+        for (GLuint i = 0; i < info->numembedded; i++) {
+            free(info->embedded[i].name);
+            free(info->embedded[i].data);
+        }
+        free(info->embedded);
+    }
+    free(info->textures);
+    free(info);
+    model->info = nullptr;
 }
 
 void kexDelete(KEXmodel *model)
