@@ -16,7 +16,9 @@
 // Welding: 1M distinct vertices each present three times, shuffled (3M
 // positions); ours beside meshoptimizer's exact-duplicate remap, each the
 // best of three, and the quadratic rule on 20k positions as a check that
-// both give one map.
+// both give one map.  Then a triangle soup of 6M near copies welded at
+// 0.02 on 1, 2, 4, 8 and all threads (each count in its own process, the
+// counts alternating, best of three), against one thread.
 
 #include "kex.h"
 
@@ -518,10 +520,91 @@ void benchWeld()
     printf("%-36s %10.3f %10s %10s\n", "kexWeld, the same 20k positions", oursSmall, "", same ? "yes" : "NO");
 }
 
+// A triangle soup of a 1001 x 1001 grid of spacing 0.1 (2M triangles, 6M
+// corners), every corner nudged by less than 0.005: the copies of a grid
+// point are near, not equal, and weld at 0.02.
+KEXmodel *soupModel()
+{
+    const int side = 1001;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> nudge(-0.005f, 0.005f);
+    std::vector<float> positions;
+    positions.reserve(size_t(side - 1) * (side - 1) * 18);
+    auto corner = [&](int i, int j) {
+        positions.push_back(0.1f * i + nudge(rng));
+        positions.push_back(0.1f * j + nudge(rng));
+        positions.push_back(0.01f * float((i * 7 + j * 3) % 11) + nudge(rng));
+    };
+    for (int j = 0; j + 1 < side; j++) {
+        for (int i = 0; i + 1 < side; i++) {
+            corner(i, j), corner(i + 1, j), corner(i + 1, j + 1);
+            corner(i, j), corner(i + 1, j + 1), corner(i, j + 1);
+        }
+    }
+    return weldModel(positions);
+}
+
+// --weld-soup, in a fresh process: seconds of kexWeld on the soup, the
+// vertices kept and a hash of the triangles' indices after it.
+int weldSoupOnce()
+{
+    KEXmodel *m = soupModel();
+    double start = now();
+    kexWeld(m, 0.02f);
+    double t = now() - start;
+    uint64_t h = 1469598103934665603ULL;
+    for (GLuint k = 0; k < m->numtriangles; k++) {
+        for (int c = 0; c < 3; c++) {
+            h = (h ^ m->triangles[k].vindices[c]) * 1099511628211ULL;
+        }
+    }
+    printf("%.6f %u %016llx\n", t, m->numvertices, (unsigned long long)h);
+    kexDeleteModel(m);
+    return 0;
+}
+
+void benchWeldThreads()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    std::vector<unsigned> counts = {1, 2, 4, 8};
+    if (cores != 1 && cores != 2 && cores != 4 && cores != 8) {
+        counts.push_back(cores);
+    }
+    std::vector<double> best(counts.size(), 1e9);
+    std::vector<std::string> result(counts.size());
+    std::vector<GLuint> kept(counts.size(), 0);
+    for (int round = 0; round < 3; round++) {
+        for (size_t k = 0; k < counts.size(); k++) {
+            std::string out = child("RUVEX_THREADS=" + std::to_string(counts[k]), "--weld-soup");
+            double t;
+            unsigned n;
+            char hash[32];
+            if (sscanf(out.c_str(), "%lf %u %31s", &t, &n, hash) == 3) {
+                best[k] = std::min(best[k], t);
+                kept[k] = n;
+                result[k] = hash;
+            }
+        }
+    }
+    printf("\nweld of a 6M-vertex soup at 0.02, best of 3 (each count in its own process, alternating)\n");
+    printf("%8s %10s %10s %10s %12s\n", "threads", "seconds", "vs 1", "kept", "same result");
+    for (size_t k = 0; k < counts.size(); k++) {
+        printf("%8u %10.3f %10.2f %10u %12s\n", counts[k], best[k], best[k] / best[0], kept[k],
+               result[k] == result[0] && !result[k].empty() ? "yes" : "NO");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--weld-soup") == 0) {
+        return weldSoupOnce();
+    }
+    if (argc == 2 && strcmp(argv[1], "--weld-threads") == 0) {
+        benchWeldThreads();
+        return 0;
+    }
     if (argc == 4 && strcmp(argv[1], "--peak") == 0) {
         return peakOfRead(argv[2], argv[3]);
     }
@@ -557,5 +640,6 @@ int main(int argc, char **argv)
         benchBig(dir);
     }
     benchWeld();
+    benchWeldThreads();
     return 0;
 }
