@@ -29,6 +29,16 @@ set(RUVEX_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 set(RUVEX_LOOP_FLAGS -fvect-cost-model=dynamic)
 set(RUVEX_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
+# On CI (CI=true in the environment) every tool a test or the manual
+# stands for is required, so that a machine without it fails, naming it,
+# instead of quietly building and testing less.  Used as
+# find_program(VAR name ${RUVEX_REQUIRED_ON_CI}).
+if("$ENV{CI}" STREQUAL "true")
+  set(RUVEX_REQUIRED_ON_CI REQUIRED)
+else()
+  set(RUVEX_REQUIRED_ON_CI "")
+endif()
+
 # Compile and link options every target of ours gets.
 function(ruvex_target_defaults target)
   target_compile_options(${target} PRIVATE ${RUVEX_FLOAT_FLAGS} ${RUVEX_LOOP_FLAGS}

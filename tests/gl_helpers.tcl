@@ -144,7 +144,8 @@ proc ::ruvexGL::runChild {setup script begin end} {
 if {[namespace exists ::tcltest]} {
     # apitrace loads libGL with RTLD_DEEPBIND, which a preloaded sanitizer
     # runtime refuses: call streams are checked by the normal build.
-    ::tcltest::testConstraint apitrace [expr {$::ruvexGL::apitrace ne ""
+    requiredConstraint apitraceInstalled "apitrace on PATH" {$::ruvexGL::apitrace ne ""}
+    ::tcltest::testConstraint apitrace [expr {[::tcltest::testConstraint apitraceInstalled]
         && ![string match *libasan* [expr {[info exists ::env(LD_PRELOAD)] ? $::env(LD_PRELOAD) : ""}]]}]
-    ::tcltest::testConstraint glx [expr {![catch {glContext; glContextRelease}]}]
+    requiredConstraint glx "an OpenGL context on the X server" {![catch {glContext; glContextRelease}]}
 }

@@ -8,7 +8,7 @@ if(TARGET model_corpus_test)
     set_tests_properties(leaks.model_readers PROPERTIES ENVIRONMENT
       "RUVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   else()
-    find_program(RUVEX_VALGRIND valgrind)
+    find_program(RUVEX_VALGRIND valgrind ${RUVEX_REQUIRED_ON_CI})
     if(RUVEX_VALGRIND)
       add_test(NAME leaks.model_readers
         COMMAND ${RUVEX_VALGRIND} --quiet --leak-check=full --show-leak-kinds=definite,indirect

@@ -6,6 +6,24 @@ namespace import -force ::tcltest::*
 package require Tk
 wm withdraw .
 
+# Constraints that stand for an installed tool, a device or a working
+# display (not for a choice of build, such as the sanitizer's):
+#     requiredConstraint name description condition
+# sets the constraint from the condition, an expression evaluated in the
+# caller's scope.  Locally a false one skips its cases, and tcltest's
+# summary lists the skips; on CI (CI=true in the environment) a false one
+# fails the file there and then, naming what is missing, so that a
+# machine without the tool cannot pass by skipping.
+proc requiredConstraint {name description condition} {
+    set ok [expr {[catch {uplevel 1 [list expr $condition]} value] == 0 && $value}]
+    testConstraint $name $ok
+    if {!$ok && [info exists ::env(CI)] && $::env(CI) eq "true"} {
+        return -code error -errorcode [list RUVEX TEST REQUIRED $name] \
+            "required on CI: constraint \"$name\" ($description) does not hold"
+    }
+    return $ok
+}
+
 # The address digits and tag of a pointer string.
 proc ptrDigits {ptr} {
     regexp {^_([0-9a-f]+)(_p_.*)$} $ptr -> digits tag
@@ -52,6 +70,17 @@ proc checks {args} {
         lappend r $name [uplevel 1 [list expr $e]]
     }
     return $r
+}
+
+# Runs the event loop until a timer armed now for ms milliseconds has
+# fired.  Tcl fires its timers in the order they fall due, so by then every
+# timer due sooner (a widget's next period, say) has had its turn: a case
+# shows that something did not happen -- a stopped timer, a cancelled
+# redraw -- by waiting for this condition, not for a guessed time.
+proc waitPastTimers {ms} {
+    set ::ruvexTimersPassed 0
+    after $ms {set ::ruvexTimersPassed 1}
+    vwait ::ruvexTimersPassed
 }
 
 # Runs the event loop until the condition (an expression in the caller's
