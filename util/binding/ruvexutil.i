@@ -41,6 +41,7 @@ typedef enum UT_Bool { UT_False = 0, UT_True = 1 } UT_Bool;
 
 %include "typed_vectors.i"
 %include "image.i"
+%include "image_file.i"
 %include "byte_order.i"
 %include "random.i"
 %include "model.i"
