@@ -17,7 +17,7 @@ extern "C" {
 
 /* Status codes of the snapshot writer. */
 #define PELM_EPS_OK		0	/* written and closed */
-#define PELM_EPS_FAILED		1	/* no pixel buffer, or the close failed */
+#define PELM_EPS_FAILED		1	/* no pixel buffer, or writing failed */
 #define PELM_EPS_CANT_OPEN	2	/* the file cannot be opened */
 
 /*
@@ -31,9 +31,10 @@ void PelmEpsWrite(FILE *out, const unsigned char *pixels, int width,
 	int height, int components);
 
 /*
- * Opens fileName for writing (text mode), writes as above and closes it.
- * Returns PELM_EPS_OK, PELM_EPS_CANT_OPEN (nothing written) or
- * PELM_EPS_FAILED when closing fails.
+ * Writes as above to a temporary file beside fileName and renames it over
+ * fileName once every write, the flush and the close succeeded. Returns
+ * PELM_EPS_OK, PELM_EPS_CANT_OPEN (nothing written) or PELM_EPS_FAILED
+ * when a write fails; a file that was there is then unchanged.
  */
 int PelmEpsWriteFile(const char *fileName, const unsigned char *pixels,
 	int width, int height, int components);

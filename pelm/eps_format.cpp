@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "eps.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -159,11 +160,13 @@ extern "C" int
 PelmEpsWriteFile(const char *fileName, const unsigned char *pixels,
 	int width, int height, int components)
 {
-    FILE *out = fopen(fileName, "w");
+    /* Written beside the target, which is replaced only when complete. */
+    RuvexReplaceFile file;
+    FILE *out = ruvexReplaceOpen(&file, fileName);
 
     if (out == NULL) {
 	return PELM_EPS_CANT_OPEN;
     }
     PelmEpsWrite(out, pixels, width, height, components);
-    return fclose(out) != 0 ? PELM_EPS_FAILED : PELM_EPS_OK;
+    return ruvexReplaceCommit(&file) != 0 ? PELM_EPS_FAILED : PELM_EPS_OK;
 }

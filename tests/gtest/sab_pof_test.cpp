@@ -325,7 +325,7 @@ TEST(SabWrite, Failures) {
     if (access("/dev/full", W_OK) == 0) {
         CaptureStderr();
         status = kexWriteSAB(model, const_cast<char *>("/dev/full"));
-        EXPECT_EQ(GetCapturedStderr(), "kexWriteSAB() failed: error writing \"/dev/full\".\n");
+        EXPECT_EQ(GetCapturedStderr(), "kexWriteSAB() failed: error writing \"/dev/full\": No space left on device.\n");
         EXPECT_EQ(status, KEX_WRITE_IO_FAILED);
     }
     kexDeleteModel(model);
@@ -542,7 +542,7 @@ TEST(PofWrite, Failures) {
     if (access("/dev/full", W_OK) == 0) {
         CaptureStderr();
         status = kexWritePOF(model, const_cast<char *>("/dev/full"));
-        EXPECT_EQ(GetCapturedStderr(), "kexWritePOF() failed: error writing \"/dev/full\".\n");
+        EXPECT_EQ(GetCapturedStderr(), "kexWritePOF() failed: error writing \"/dev/full\": No space left on device.\n");
         EXPECT_EQ(status, KEX_WRITE_IO_FAILED);
     }
     kexDeleteModel(model);

@@ -8,24 +8,34 @@
  */
 
 %{
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include "kex.h"
+#include "obj_library.h"
 
 /*
  * A writer that failed makes its command fail with the message it wrote
- * on standard error.
+ * on standard error; errno still says why an I/O failure happened.
  */
 static void
 RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
                       KEXmodel *model, const char *filename)
 {
     Tcl_Obj *message;
+    const char *reason = strerror(errno);
+    char *library = NULL;
 
-    if (status == KEX_WRITE_MTL_FAILED && model != NULL && model->mtllibname != NULL) {
-        char *dir = kexDirName(filename);
-        message = Tcl_ObjPrintf("kexWriteMTL() failed: can't open file \"%s%s\".",
-                                dir != NULL ? dir : "", model->mtllibname);
-        free(dir);
+    (void) model;
+    if (status == KEX_WRITE_MTL_FAILED || status == KEX_WRITE_MTL_IO_FAILED) {
+        library = kexOBJLibraryPath(filename);
+    }
+    if (status == KEX_WRITE_MTL_FAILED) {
+        message = Tcl_ObjPrintf("kexWriteMTL() failed: can't open file \"%s\".",
+                                library != NULL ? library : "");
+    } else if (status == KEX_WRITE_MTL_IO_FAILED) {
+        message = Tcl_ObjPrintf("kexWriteMTL() failed: error writing \"%s\": %s.",
+                                library != NULL ? library : "", reason);
     } else if (status == KEX_WRITE_TOO_LARGE) {
         message = Tcl_ObjPrintf("%s() failed: can't write \"%s\": the model has more than "
                                 "65535 vertices or triangles.", function, filename);
@@ -33,10 +43,12 @@ RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
         message = Tcl_ObjPrintf("%s() failed: can't write \"%s\": a triangle refers to a "
                                 "vertex the model does not have.", function, filename);
     } else if (status == KEX_WRITE_IO_FAILED) {
-        message = Tcl_ObjPrintf("%s() failed: error writing \"%s\".", function, filename);
+        message = Tcl_ObjPrintf("%s() failed: error writing \"%s\": %s.", function, filename,
+                                reason);
     } else {
         message = Tcl_ObjPrintf("%s() failed: can't open file \"%s\" to write.", function, filename);
     }
+    free(library);
     Tcl_SetObjResult(interp, message);
     Tcl_SetErrorCode(interp, "RUVEX", "MODEL", "WRITE", (char *) NULL);
 }

@@ -45,6 +45,7 @@ typedef enum UT_Bool { UT_False = 0, UT_True = 1 } UT_Bool;
 %include "byte_order.i"
 %include "random.i"
 %include "model.i"
+%include "model_data.i"
 %include "shapes.i"
 %include "swatch.i"
 %include "vecmath.i"

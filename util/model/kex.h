@@ -204,12 +204,17 @@ enum {
     KEX_WRITE_MTL_FAILED = 2, /* the material library could not be opened */
     KEX_WRITE_TOO_LARGE = 3,  /* more vertices or triangles than POF holds */
     KEX_WRITE_BAD_INDEX = 4,  /* a triangle names a vertex the model lacks */
-    KEX_WRITE_IO_FAILED = 5   /* writing or closing the file failed */
+    KEX_WRITE_IO_FAILED = 5,  /* writing or closing the file failed (errno says why) */
+    KEX_WRITE_MTL_IO_FAILED = 6 /* writing or closing the material library failed */
 };
 
 /* Write the model as OBJ (and, with KEX_MATERIAL, its library next to
- * it).  Returns KEX_WRITE_OK, or a failure status after writing the
- * message to stderr. */
+ * it, named after the OBJ file: copy.obj gets copy.mtl).  Groups are
+ * written so that kexReadOBJ rebuilds the same list.  Each file is
+ * written beside its target and replaces it only when both are
+ * complete.  Returns KEX_WRITE_OK, or a failure status after writing
+ * the message to stderr (errno kept for an I/O failure); the files
+ * that were there are then unchanged. */
 int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode);
 
 /* --- drawing ---------------------------------------------------------- */

@@ -4,18 +4,28 @@
  *	Counting pass: one material for every word that begins with n, plus
  *	"default".  Filling pass by each keyword's first character: n names
  *	the next material, N sets the shininess (scaled from 0-1000 to
- *	0-128), Kd, Ks and Ka set colours; everything else is skipped.
- *	Numbers skip line ends before them, so a short colour line takes its
- *	last numbers from the next line, as the C library's scan would.
+ *	0-128), Kd, Ks, Ka and Ke set colours, d and Tr the alpha (d wins
+ *	over Tr wherever it stands), illum the illumination model, and the
+ *	map keywords the material's maps in the side record; everything else
+ *	is skipped.  Numbers skip line ends before them, so a short colour
+ *	line takes its last numbers from the next line, as the C library's
+ *	scan would.
+ *
+ *	A library's first newmtl named "default" is material 0 itself rather
+ *	than a material after it: that is how the writer writes material 0,
+ *	so a written library reads back with the same materials.
  */
 
 #include "mtl_reader.h"
 
 #include "file_text.h"
+#include "mtl_maps.h"
 #include "text_scan.h"
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 namespace kexobj {
 
@@ -23,6 +33,7 @@ namespace {
 
 void freeMaterials(KEXmodel *model)
 {
+    freeMaterialInfo(model);
     if (model->materials != nullptr) {
         for (GLuint i = 0; i < model->nummaterials; i++) {
             free(model->materials[i].name);
@@ -53,25 +64,44 @@ void setMaterialDefaults(KEXmaterial *m)
     m->shininess = 65.0f;
 }
 
-void fillMaterials(kexscan::Scanner &s, KEXmaterial *materials, GLuint count)
+/* Whether the first word beginning with n, met now, names the library's
+ * own "default"; both passes ask it of the same word. */
+bool namesDefault(kexscan::Scanner &s, std::string *name)
+{
+    *name = s.firstWordOfLine();
+    return *name == "default";
+}
+
+void fillMaterials(kexscan::Scanner &s, KEXmaterial *materials, KEXmaterialinfo *info, GLuint count,
+                   const std::string &folder)
 {
     GLuint current = 0, last = 0;
+    bool named = false;
+    std::vector<bool> alphaFromD(count, false);
     const char *w;
     size_t n;
     while (s.word(w, n)) {
         KEXmaterial *m = &materials[current];
         GLfloat value;
+        int kind = -1;
         switch (w[0]) {
-        case 'n':
+        case 'n': {
+            std::string name;
+            bool first = !named;
+            named = true;
+            if (namesDefault(s, &name) && first) {
+                current = 0;
+                break;
+            }
             if (last + 1 >= count) {
                 /* Numbers ran on into this line: it was not counted. */
-                s.skipLine();
                 break;
             }
             current = ++last;
             free(materials[current].name);
-            materials[current].name = copyOf(s.firstWordOfLine());
+            materials[current].name = copyOf(name);
             break;
+        }
         case 'N':
             if (s.scanFloat(&value)) {
                 m->shininess = value;
@@ -85,6 +115,7 @@ void fillMaterials(kexscan::Scanner &s, KEXmaterial *materials, GLuint count)
             case 'd': colour = m->diffuse; break;
             case 's': colour = m->specular; break;
             case 'a': colour = m->ambient; break;
+            case 'e': colour = m->emmissive; break;
             default: break;
             }
             if (colour == nullptr) {
@@ -94,9 +125,58 @@ void fillMaterials(kexscan::Scanner &s, KEXmaterial *materials, GLuint count)
             }
             break;
         }
-        default:
+        case 'd':
+            if (n == 1) {
+                /* "d -halo 0.5" is a plain alpha here. */
+                const char *p = kexscan::skipBlanks(s.position(), s.end());
+                if (s.end() - p > 5 && strncmp(p, "-halo", 5) == 0 && kexscan::isBlank(p[5])) {
+                    s.moveTo(p + 5);
+                }
+                if (s.scanFloat(&value)) {
+                    m->diffuse[3] = value;
+                    alphaFromD[current] = true;
+                }
+                break;
+            }
+            kind = mapKindOf(w, n);
+            if (kind < 0) {
+                s.skipLine();
+            }
+            break;
+        case 'T':
+            if (n == 2 && w[1] == 'r') {
+                if (s.scanFloat(&value) && !alphaFromD[current]) {
+                    m->diffuse[3] = 1.0f - value;
+                }
+                break;
+            }
             s.skipLine();
             break;
+        case 'i': {
+            int model;
+            if (n == 5 && strncmp(w, "illum", 5) == 0) {
+                if (s.scanInt(&model) && info != nullptr) {
+                    info[current].illum = model;
+                }
+                break;
+            }
+            s.skipLine();
+            break;
+        }
+        default:
+            kind = mapKindOf(w, n);
+            if (kind < 0) {
+                s.skipLine();
+            }
+            break;
+        }
+        if (kind >= 0) {
+            const char *line;
+            size_t length;
+            s.restOfLine(line, length);
+            if (info != nullptr) {
+                readMapLine(line, length, folder, &info[current].maps[kind]);
+            }
         }
     }
 }
@@ -122,9 +202,16 @@ void readMTL(KEXmodel *model, const std::string &name, Messages &messages)
     const char *w;
     size_t n;
     GLuint count = 1;
+    bool named = false;
     while (s.word(w, n)) {
-        if (w[0] == 'n' && count < 0xffffffffu) {
-            count++;
+        if (w[0] == 'n') {
+            std::string name;
+            bool own = namesDefault(s, &name) && !named;
+            named = true;
+            if (!own && count < 0xffffffffu) {
+                count++;
+            }
+            continue;
         }
         s.skipLine();
     }
@@ -141,7 +228,11 @@ void readMTL(KEXmodel *model, const std::string &name, Messages &messages)
     materials[0].name = copyOf("default");
     model->materials = materials;
     model->nummaterials = count;
-    fillMaterials(s, materials, count);
+    /* Without room for the maps the colours are still read. */
+    KEXmaterialinfo *info = resetMaterialInfo(model, count) ? model->info->materials : nullptr;
+    char *folder = kexDirName(path.c_str());
+    fillMaterials(s, materials, info, count, folder != nullptr ? folder : "");
+    free(folder);
 }
 
 long findMaterialIndex(const KEXmodel *model, const char *name)

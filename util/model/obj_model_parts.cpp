@@ -15,9 +15,28 @@
 
 namespace kexobj {
 
-KEXgroup *GroupTable::add(const std::string &name)
+namespace {
+
+/*
+ * The group a g line's name stands for: the name up to a NUL, except
+ * that "g default" (any blanks before the word) is the group "default"
+ * the reader makes first, which is how the writer writes that group.
+ */
+std::string groupKey(const std::string &name)
 {
     std::string key(name.c_str());
+    size_t word = key.find_first_not_of(" \t");
+    if (word != 0 && word != std::string::npos && key.compare(word, std::string::npos, "default") == 0) {
+        key.erase(0, word);
+    }
+    return key;
+}
+
+}  // namespace
+
+KEXgroup *GroupTable::add(const std::string &name)
+{
+    std::string key = groupKey(name);
     auto found = groups.find(key);
     if (found != groups.end()) {
         return found->second;
@@ -31,7 +50,7 @@ KEXgroup *GroupTable::add(const std::string &name)
 
 KEXgroup *GroupTable::find(const std::string &name) const
 {
-    auto found = groups.find(std::string(name.c_str()));
+    auto found = groups.find(groupKey(name));
     return found != groups.end() ? found->second : nullptr;
 }
 

@@ -6,16 +6,26 @@
  *	a warning first.  Reading the output back gives the same model: no
  *	index 0 is ever written (the reader refuses it), so a triangle that
  *	has no texture coordinate or normal of its own is written without
- *	that part.
+ *	that part; groups are written so the reader rebuilds their order,
+ *	and the library is named after the OBJ file, so writing a model
+ *	never replaces the library another file uses.
  */
 
 #include "kex.h"
 #include "model_formats_internal.h"
 #include "model_mode.h"
+#include "mtl_maps.h"
+#include "obj_library.h"
+#include "replace_file.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,31 +50,45 @@ const char *nameOf(const char *name)
     return name != nullptr ? name : "";
 }
 
-/* The material library next to filename; false if it cannot be opened. */
-bool writeMTL(const KEXmodel *model, const char *filename)
+/*
+ * The library: every material in order, material 0 "default" first,
+ * which the reader takes as its own material 0.  What the reader's
+ * defaults already give is left out (Ke of zero, d of 1, no illum), so
+ * a library without those reads and writes as it always has.
+ */
+void writeMTL(FILE *fp, const KEXmodel *model)
 {
-    char *dir = kexDirName(filename);
-    std::string path = std::string(dir != nullptr ? dir : "") + model->mtllibname;
-    free(dir);
-
-    FILE *fp = fopen(path.c_str(), "w");
-    if (fp == nullptr) {
-        fprintf(stderr, "kexWriteMTL() failed: can't open file \"%s\".\n", path.c_str());
-        return false;
-    }
+    const KEXmodelinfo *info = model->info;
     writeHeader(fp, "MTL");
     fprintf(fp, "\n");
     for (GLuint i = 0; i < model->nummaterials; i++) {
         const KEXmaterial *m = &model->materials[i];
+        const KEXmaterialinfo *extra = info != nullptr && info->materials != nullptr
+            && i < info->nummaterials ? &info->materials[i] : nullptr;
         fprintf(fp, "newmtl %s\n", nameOf(m->name));
         fprintf(fp, "Ka %f %f %f\n", m->ambient[0], m->ambient[1], m->ambient[2]);
         fprintf(fp, "Kd %f %f %f\n", m->diffuse[0], m->diffuse[1], m->diffuse[2]);
         fprintf(fp, "Ks %f %f %f\n", m->specular[0], m->specular[1], m->specular[2]);
+        if (m->emmissive[0] != 0.0f || m->emmissive[1] != 0.0f || m->emmissive[2] != 0.0f) {
+            fprintf(fp, "Ke %f %f %f\n", m->emmissive[0], m->emmissive[1], m->emmissive[2]);
+        }
         fprintf(fp, "Ns %f\n", static_cast<double>(m->shininess) * 0.0078125 * 1000.0);
+        if (m->diffuse[3] != 1.0f) {
+            fprintf(fp, "d %f\n", m->diffuse[3]);
+        }
+        if (extra != nullptr && extra->illum >= 0) {
+            fprintf(fp, "illum %d\n", static_cast<int>(extra->illum));
+        }
+        for (int kind = 0; extra != nullptr && kind < KEX_MAP_COUNT; kind++) {
+            const KEXtexmap *map = &extra->maps[kind];
+            if (map->file != nullptr) {
+                const char *options = map->options != nullptr ? map->options : "";
+                fprintf(fp, "%s %s%s%s\n", kexobj::mapKeyword(kind), options,
+                        options[0] != '\0' ? " " : "", map->file);
+            }
+        }
         fprintf(fp, "\n");
     }
-    fclose(fp);
-    return true;
 }
 
 /* Whether all three indices name an entry of an array of count entries. */
@@ -141,34 +165,24 @@ void writeVectors(FILE *fp, const char *keyword, const GLfloat *values, GLuint c
     }
 }
 
-}  // namespace
-
-int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
+/* The groups from the tail of the list to its head: the reader puts
+ * each new group at the head, so reading the file back rebuilds the
+ * list in the order it has now. */
+std::vector<const KEXgroup *> groupsToWrite(const KEXmodel *model)
 {
-    if (model == nullptr || filename == nullptr) {
-        return KEX_WRITE_OK;
+    std::vector<const KEXgroup *> order;
+    for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        order.push_back(group);
     }
-    mode = kexCheckMode(model, mode, KEX_MODE_WRITE);
-    /* A vertex index the reader would refuse: no file is made. */
-    if (!verticesInRange(model)) {
-        fprintf(stderr, "kexWriteOBJ() failed: can't write \"%s\": a triangle refers to a "
-                "vertex the model does not have.\n", filename);
-        return KEX_WRITE_BAD_INDEX;
-    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
 
-    FILE *fp = fopen(filename, "w");
-    if (fp == nullptr) {
-        fprintf(stderr, "kexWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
-        return KEX_WRITE_OBJ_FAILED;
-    }
+void writeOBJ(FILE *fp, const KEXmodel *model, GLuint mode, const char *library)
+{
     writeHeader(fp, "OBJ");
-
-    if ((mode & KEX_MATERIAL) && model->mtllibname != nullptr) {
-        fprintf(fp, "\nmtllib %s\n\n", model->mtllibname);
-        if (!writeMTL(model, filename)) {
-            fclose(fp);
-            return KEX_WRITE_MTL_FAILED;
-        }
+    if (library != nullptr) {
+        fprintf(fp, "\nmtllib %s\n\n", library);
     }
 
     fprintf(fp, "\n# %d vertices\n", static_cast<int>(model->numvertices));
@@ -196,7 +210,7 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
     fprintf(fp, "# %d faces (triangles)\n", static_cast<int>(model->numtriangles));
     fprintf(fp, "\n");
 
-    for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+    for (const KEXgroup *group : groupsToWrite(model)) {
         writeGroupLine(fp, group->name);
         if ((mode & KEX_MATERIAL) && group->material < model->nummaterials) {
             fprintf(fp, "usemtl %s\n", nameOf(model->materials[group->material].name));
@@ -210,6 +224,109 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
         }
         fprintf(fp, "\n");
     }
-    fclose(fp);
+}
+
+/* The failure's message on stderr; errno stays what the failure set. */
+int failed(int status, const char *format, const char *function, const char *path)
+{
+    int saved = errno;
+    fprintf(stderr, format, function, path, strerror(saved));
+    errno = saved;
+    return status;
+}
+
+const char *const ioFailure = "%s() failed: error writing \"%s\": %s.\n";
+
+}  // namespace
+
+char *kexOBJLibraryPath(const char *filename)
+{
+    std::string path(filename != nullptr ? filename : "");
+    size_t slash = path.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    std::string name = path.substr(base, dot != std::string::npos && dot > base ? dot - base : std::string::npos);
+    name += ".mtl";
+    if (path.compare(base, std::string::npos, name) == 0) {
+        name += ".mtl";
+    }
+    for (char &c : name) {
+        if (c == ' ' || c == '\t') {
+            c = '_';
+        }
+    }
+    std::string full = path.substr(0, base) + name;
+    char *copy = static_cast<char *>(malloc(full.size() + 1));
+    if (copy != nullptr) {
+        memcpy(copy, full.c_str(), full.size() + 1);
+    }
+    return copy;
+}
+
+int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
+{
+    if (model == nullptr || filename == nullptr) {
+        return KEX_WRITE_OK;
+    }
+    mode = kexCheckMode(model, mode, KEX_MODE_WRITE);
+    /* A vertex index the reader would refuse: no file is made. */
+    if (!verticesInRange(model)) {
+        fprintf(stderr, "kexWriteOBJ() failed: can't write \"%s\": a triangle refers to a "
+                "vertex the model does not have.\n", filename);
+        return KEX_WRITE_BAD_INDEX;
+    }
+    char *libraryPath = (mode & KEX_MATERIAL) ? kexOBJLibraryPath(filename) : nullptr;
+    std::string library;
+    if (libraryPath != nullptr) {
+        library = libraryPath;
+        free(libraryPath);
+    } else if (mode & KEX_MATERIAL) {
+        errno = ENOMEM;
+        return failed(KEX_WRITE_IO_FAILED, ioFailure, "kexWriteOBJ", filename);
+    }
+
+    /* Both files are written beside their targets and replace them only
+     * once both are complete: a failure leaves the old files as they were. */
+    RuvexReplaceFile obj, mtl;
+    if (ruvexReplaceOpen(&obj, filename) == nullptr) {
+        fprintf(stderr, "kexWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
+        return KEX_WRITE_OBJ_FAILED;
+    }
+    if (mode & KEX_MATERIAL) {
+        if (ruvexReplaceOpen(&mtl, library.c_str()) == nullptr) {
+            ruvexReplaceAbandon(&obj);
+            fprintf(stderr, "kexWriteMTL() failed: can't open file \"%s\".\n", library.c_str());
+            return KEX_WRITE_MTL_FAILED;
+        }
+        writeMTL(mtl.stream, model);
+        if (fflush(mtl.stream) != 0 || ferror(mtl.stream)) {
+            int saved = errno;
+            ruvexReplaceAbandon(&mtl);
+            ruvexReplaceAbandon(&obj);
+            errno = saved;
+            return failed(KEX_WRITE_MTL_IO_FAILED, ioFailure, "kexWriteMTL", library.c_str());
+        }
+    }
+    size_t base = library.rfind('/');
+    writeOBJ(obj.stream, model, mode,
+             (mode & KEX_MATERIAL) ? library.c_str() + (base == std::string::npos ? 0 : base + 1) : nullptr);
+    if (fflush(obj.stream) != 0 || ferror(obj.stream)) {
+        int saved = errno;
+        if (mode & KEX_MATERIAL) {
+            ruvexReplaceAbandon(&mtl);
+        }
+        ruvexReplaceAbandon(&obj);
+        errno = saved;
+        return failed(KEX_WRITE_IO_FAILED, ioFailure, "kexWriteOBJ", filename);
+    }
+    if ((mode & KEX_MATERIAL) && ruvexReplaceCommit(&mtl) != 0) {
+        int saved = errno;
+        ruvexReplaceAbandon(&obj);
+        errno = saved;
+        return failed(KEX_WRITE_MTL_IO_FAILED, ioFailure, "kexWriteMTL", library.c_str());
+    }
+    if (ruvexReplaceCommit(&obj) != 0) {
+        return failed(KEX_WRITE_IO_FAILED, ioFailure, "kexWriteOBJ", filename);
+    }
     return KEX_WRITE_OK;
 }

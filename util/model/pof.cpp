@@ -13,7 +13,9 @@
 
 #include "model_formats_internal.h"
 #include "byte_order.h"
+#include "replace_file.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -204,6 +206,19 @@ KEXmodel *kexReadPOF(char *filename)
     return kexParsePOF(reinterpret_cast<const unsigned char *>(data.data()), data.size(), filename);
 }
 
+namespace {
+
+/* The write's failure on stderr; errno stays what the failure set. */
+int ioFailed(const char *filename)
+{
+    int saved = errno;
+    fprintf(stderr, "kexWritePOF() failed: error writing \"%s\": %s.\n", filename, strerror(saved));
+    errno = saved;
+    return KEX_WRITE_IO_FAILED;
+}
+
+}  // namespace
+
 int kexWritePOF(KEXmodel *model, char *filename)
 {
     if (model == nullptr || filename == nullptr) {
@@ -243,8 +258,8 @@ int kexWritePOF(KEXmodel *model, char *filename)
         + pofEndSize;
     unsigned char *buffer = static_cast<unsigned char *>(malloc(size));
     if (buffer == nullptr) {
-        fprintf(stderr, "kexWritePOF() failed: error writing \"%s\".\n", filename);
-        return KEX_WRITE_IO_FAILED;
+        errno = ENOMEM;
+        return ioFailed(filename);
     }
     PofEncoder out = {buffer, ruvexIsIntel() != 0};
     out.u32(pofMagic);
@@ -270,20 +285,20 @@ int kexWritePOF(KEXmodel *model, char *filename)
     }
     out.u32(pofEndMarker);
 
-    FILE *fp = fopen(filename, "wb");
+    /* Written beside the target, which is replaced only when complete. */
+    RuvexReplaceFile file;
+    FILE *fp = ruvexReplaceOpen(&file, filename);
     if (fp == nullptr) {
         free(buffer);
         fprintf(stderr, "kexWritePOF() failed: can't open file \"%s\" to write.\n", filename);
         return KEX_WRITE_OBJ_FAILED;
     }
-    bool written = fwrite(buffer, 1, size, fp) == size;
-    if (fclose(fp) != 0) {
-        written = false;
+    if (fwrite(buffer, 1, size, fp) != size) {
+        ruvexReplaceFail(&file);
     }
     free(buffer);
-    if (!written) {
-        fprintf(stderr, "kexWritePOF() failed: error writing \"%s\".\n", filename);
-        return KEX_WRITE_IO_FAILED;
+    if (ruvexReplaceCommit(&file) != 0) {
+        return ioFailed(filename);
     }
     return KEX_WRITE_OK;
 }

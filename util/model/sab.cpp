@@ -16,11 +16,14 @@
  */
 
 #include "model_formats_internal.h"
+#include "replace_file.h"
 #include "text_scan.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -210,7 +213,9 @@ int kexWriteSAB(KEXmodel *model, char *filename)
     GLuint numvertices = model->vertices != nullptr ? model->numvertices : 0;
     GLuint numpolygons = kexCountGroupTriangles(model);
 
-    FILE *fp = fopen(filename, "w");
+    /* Written beside the target, which is replaced only when complete. */
+    RuvexReplaceFile file;
+    FILE *fp = ruvexReplaceOpen(&file, filename);
     if (fp == nullptr) {
         fprintf(stderr, "kexWriteSAB() failed: can't open file \"%s\" to write.\n", filename);
         return KEX_WRITE_OBJ_FAILED;
@@ -231,12 +236,10 @@ int kexWriteSAB(KEXmodel *model, char *filename)
                     static_cast<int>(v[1]), static_cast<int>(v[2]));
         }
     }
-    bool written = !ferror(fp);
-    if (fclose(fp) != 0) {
-        written = false;
-    }
-    if (!written) {
-        fprintf(stderr, "kexWriteSAB() failed: error writing \"%s\".\n", filename);
+    if (ruvexReplaceCommit(&file) != 0) {
+        int saved = errno;
+        fprintf(stderr, "kexWriteSAB() failed: error writing \"%s\": %s.\n", filename, strerror(saved));
+        errno = saved;
         return KEX_WRITE_IO_FAILED;
     }
     return KEX_WRITE_OK;
