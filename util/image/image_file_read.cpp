@@ -147,14 +147,19 @@ int readPng(const unsigned char *bytes, size_t length, size_t maxBytes, RuvexIma
         png_set_scale_16(png);
     }
     png_set_interlace_handling(png);
-    png_read_update_info(png, info);
 
-    int channels = png_get_channels(png, info);
+    /* Checked before libpng's update, which allocates (and clears) rows. */
+    int channels = (colorType & PNG_COLOR_MASK_PALETTE) ? 3
+                   : (colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1;
+    if ((colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) {
+        channels++;
+    }
     if (checkSize(out, width, height, channels, maxBytes, &total) != 0) {
         input.code = *out.code;
         png_longjmp(png, 1);
     }
-    if (png_get_bit_depth(png, info) != 8 || channels < 1 || channels > 4
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != channels || png_get_bit_depth(png, info) != 8
             || png_get_rowbytes(png, info) != (size_t) width * (size_t) channels) {
         snprintf(input.error, sizeof(input.error), "unexpected sample layout");
         png_longjmp(png, 1);
