@@ -46,6 +46,7 @@ typedef enum UT_Bool { UT_False = 0, UT_True = 1 } UT_Bool;
 %include "random.i"
 %include "model.i"
 %include "model_data.i"
+%include "model_gl.i"
 %include "shapes.i"
 %include "swatch.i"
 %include "vecmath.i"

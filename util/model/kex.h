@@ -219,8 +219,78 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode);
 
 /* --- drawing ---------------------------------------------------------- */
 
+/* Draw the model in immediate mode, or record that drawing in a new
+ * display list.  With KEX_TEXTURE and textures from kexLoadTextures,
+ * each group is drawn with its material's texture bound (2D texturing
+ * off for groups without one, and off again at the end). */
 void kexDraw(KEXmodel *model, GLuint mode);
 GLuint kexList(KEXmodel *model, GLuint mode);
+
+/* --- textures and buffer objects -------------------------------------- */
+
+/* Status of the functions that need a current OpenGL context. */
+enum {
+    KEX_GL_OK = 0,
+    KEX_GL_NO_CONTEXT = 1, /* no OpenGL context is current on this thread */
+    KEX_GL_TOO_OLD = 2,    /* the context's version lacks what is needed */
+    KEX_GL_NO_MEMORY = 3,  /* the arrays to hand over could not be allocated */
+    KEX_GL_TOO_LARGE = 4   /* more corners than 32-bit indices can number */
+};
+
+/*
+ * One 2D texture per distinct Kd map file (PNG or JPEG, or an embedded
+ * texture), made in the current context with rows turned bottom first so
+ * that OBJ texture coordinates (v up) address them, mipmapped when
+ * mipmap is set and the context can.  The names go to
+ * model->info->textures, one per material (0 for none); textures loaded
+ * before are deleted first.  A map that cannot be read gives 0 and a
+ * "kexLoadTextures() warning: ..." line on standard output.  Returns a
+ * KEX_GL_ status.
+ */
+int kexLoadTextures(KEXmodel *model, GLboolean mipmap);
+
+/* Delete the textures of kexLoadTextures in the current context and
+ * forget them; drawing is untextured again.  Returns a KEX_GL_ status. */
+int kexFreeTextures(KEXmodel *model);
+
+/* One group's range of the element buffer. */
+typedef struct _KEXdraw {
+    GLuint material;  /* the group's material index */
+    GLuint texture;   /* its texture from kexLoadTextures, or 0 */
+    size_t offset;    /* bytes into the element buffer */
+    GLuint count;     /* indices (GL_UNSIGNED_INT), 3 per triangle */
+} KEXdraw;
+
+typedef struct _KEXbuffers {
+    GLuint vao, vbo, ebo;  /* vertex array, interleaved vertices, elements */
+    GLuint stride;         /* bytes per vertex */
+    GLint position;        /* byte offsets in a vertex (location 0, 1, 2), */
+    GLint normal;          /* -1 for an attribute the buffer does not hold */
+    GLint texcoord;
+    GLuint numvertices;
+    size_t numindices;
+    GLuint numdraws;
+    KEXdraw *draws;        /* one per group in list order; calloc'd */
+} KEXbuffers;
+
+/*
+ * Buffer objects for drawing the model with glDrawElements in a context
+ * of OpenGL 3.0 or later (core or compatibility): a vertex array object
+ * with position (3 floats, location 0), the normal (3 floats, location 1:
+ * vertex normals with KEX_SMOOTH, facet normals with KEX_FLAT) and the
+ * texture coordinate (2 floats, location 2: KEX_TEXTURE) interleaved, and
+ * an element buffer of the groups' triangles in list order.  Corners
+ * that share every index share a vertex.  Mode bits the model cannot
+ * serve are dropped with kexDraw's warnings; other bits are ignored.
+ * The bindings current before are restored.  Linear in the corners.
+ * Returns a KEX_GL_ status; on failure *buffers is zeroed and nothing is
+ * left behind.
+ */
+int kexBuffers(KEXmodel *model, GLuint mode, KEXbuffers *buffers);
+
+/* Delete the three objects in the current context, free draws and zero
+ * the record.  Returns a KEX_GL_ status. */
+int kexFreeBuffers(KEXbuffers *buffers);
 
 /* --- normals, texture coordinates and welding --------------------------- */
 

@@ -2,7 +2,9 @@
  * model_draw.cpp --
  *
  *	Drawing a model with OpenGL in immediate mode, or recording the same
- *	drawing in a display list.
+ *	drawing in a display list.  With texture coordinates and textures
+ *	loaded (kexLoadTextures), each group binds its material's texture;
+ *	without textures the calls are those of untextured drawing.
  *
  *	Indices are used as they stand, 0 naming the zero placeholder entry
  *	of its array; but a model edited from a script may hold any number,
@@ -69,6 +71,25 @@ void drawTriangle(const DrawArrays &a, const KEXtriangle &t)
     }
 }
 
+/* What this drawing last did to GL_TEXTURE_2D; before the first group,
+ * whatever the caller left. */
+enum TextureState { TEXTURING_UNKNOWN, TEXTURING_ON, TEXTURING_OFF };
+
+/* A group's texture bound (0 for none), 2D texturing switched to match. */
+TextureState bindTexture(GLuint name, TextureState state)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (name != 0 && state != TEXTURING_ON) {
+        glEnable(GL_TEXTURE_2D);
+        return TEXTURING_ON;
+    }
+    if (name == 0 && state != TEXTURING_OFF) {
+        glDisable(GL_TEXTURE_2D);
+        return TEXTURING_OFF;
+    }
+    return state;
+}
+
 }  // namespace
 
 void kexDraw(KEXmodel *model, GLuint mode)
@@ -100,8 +121,15 @@ void kexDraw(KEXmodel *model, GLuint mode)
 
     const KEXtriangle *triangles = model->triangles;
     GLuint numtriangles = triangles != nullptr ? model->numtriangles : 0;
+    const KEXmodelinfo *info = model->info;
+    bool textured = a.texture && info != nullptr && info->textures != nullptr;
+    TextureState texturing = TEXTURING_UNKNOWN;
 
     for (const KEXgroup *group = model->groups; group != nullptr; group = group->next) {
+        if (textured) {
+            GLuint name = group->material < info->numtextures ? info->textures[group->material] : 0;
+            texturing = bindTexture(name, texturing);
+        }
         const KEXmaterial *m = nullptr;
         if (model->materials != nullptr && group->material < model->nummaterials) {
             m = &model->materials[group->material];
@@ -133,6 +161,9 @@ void kexDraw(KEXmodel *model, GLuint mode)
         if (!a.line) {
             glEnd();
         }
+    }
+    if (texturing == TEXTURING_ON) {
+        bindTexture(0, texturing);
     }
 }
 

@@ -17,7 +17,7 @@ struct ModeCheck {
     GLuint bit;      /* cleared when the check fails */
     Need need;
     GLuint other;    /* for YIELDS_TO_BIT: the bit that wins when both are set */
-    const char *text[2]; /* the warning, by KexModeUse */
+    const char *text[2]; /* the warning: drawing's words, writing's */
 };
 
 /* The order matters: the conflict checks look at what is left. */
@@ -45,7 +45,7 @@ const ModeCheck modeChecks[] = {
       "color and material output requested outputting only materials."}},
 };
 
-const char *const callers[2] = {"kexDraw", "kexWriteOBJ"};
+const char *const callers[3] = {"kexDraw", "kexWriteOBJ", "kexBuffers"};
 
 bool fails(const KEXmodel *model, GLuint mode, const ModeCheck &c)
 {
@@ -70,7 +70,7 @@ GLuint kexCheckMode(const KEXmodel *model, GLuint mode, KexModeUse use)
 {
     for (const ModeCheck &c : modeChecks) {
         if ((mode & c.bit) && fails(model, mode, c)) {
-            printf("%s() warning: %s\n", callers[use], c.text[use]);
+            printf("%s() warning: %s\n", callers[use], c.text[use == KEX_MODE_WRITE]);
             mode &= ~c.bit;
         }
     }

@@ -14,7 +14,8 @@
 /* Who applies the mode; the warnings are in its words. */
 enum KexModeUse {
     KEX_MODE_DRAW,  /* kexDraw: "... render mode requested ..." */
-    KEX_MODE_WRITE  /* kexWriteOBJ: "... output requested ..." */
+    KEX_MODE_WRITE, /* kexWriteOBJ: "... output requested ..." */
+    KEX_MODE_BUFFERS /* kexBuffers: the drawing words */
 };
 
 /*
