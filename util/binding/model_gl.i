@@ -21,20 +21,7 @@
 %}
 
 %wrapper %{
-static int
-RuvexModelArg(Tcl_Interp *interp, Tcl_Obj *obj, const char *command, KEXmodel **model)
-{
-    char message[160];
-    void *pointer = NULL;
-
-    if (!SWIG_IsOK(SWIG_ConvertPtr(obj, &pointer, SWIGTYPE_p__KEXmodel, 0))) {
-        sprintf(message, "in method '%s', argument 1 of type 'KEXmodel *'", command);
-        SWIG_Error(SWIG_TypeError, message);
-        return TCL_ERROR;
-    }
-    *model = (KEXmodel *) pointer;
-    return TCL_OK;
-}
+/* The model argument: RuvexModelArg of model_data.i, included before. */
 
 /* The failure of a KEX_GL_ status in the command's words. */
 static int
@@ -137,7 +124,7 @@ RuvexFreeTexturesCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Ob
 }
 
 static void
-RuvexDictPut(Tcl_Obj *dict, const char *key, Tcl_WideInt value)
+RuvexDictPutInt(Tcl_Obj *dict, const char *key, Tcl_WideInt value)
 {
     Tcl_DictObjPut(NULL, dict, Tcl_NewStringObj(key, -1), Tcl_NewWideIntObj(value));
 }
@@ -192,29 +179,29 @@ RuvexBuffersCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *CO
     }
 
     result = Tcl_NewDictObj();
-    RuvexDictPut(result, "vao", buffers.vao);
-    RuvexDictPut(result, "vbo", buffers.vbo);
-    RuvexDictPut(result, "ebo", buffers.ebo);
-    RuvexDictPut(result, "stride", buffers.stride);
+    RuvexDictPutInt(result, "vao", buffers.vao);
+    RuvexDictPutInt(result, "vbo", buffers.vbo);
+    RuvexDictPutInt(result, "ebo", buffers.ebo);
+    RuvexDictPutInt(result, "stride", buffers.stride);
     if (buffers.position >= 0) {
-        RuvexDictPut(result, "position", buffers.position);
+        RuvexDictPutInt(result, "position", buffers.position);
     }
     if (buffers.normal >= 0) {
-        RuvexDictPut(result, "normal", buffers.normal);
+        RuvexDictPutInt(result, "normal", buffers.normal);
     }
     if (buffers.texcoord >= 0) {
-        RuvexDictPut(result, "texcoord", buffers.texcoord);
+        RuvexDictPutInt(result, "texcoord", buffers.texcoord);
     }
-    RuvexDictPut(result, "vertices", buffers.numvertices);
-    RuvexDictPut(result, "indices", (Tcl_WideInt) buffers.numindices);
+    RuvexDictPutInt(result, "vertices", buffers.numvertices);
+    RuvexDictPutInt(result, "indices", (Tcl_WideInt) buffers.numindices);
     draws = Tcl_NewListObj(0, NULL);
     for (i = 0; i < buffers.numdraws; i++) {
         const KEXdraw *d = &buffers.draws[i];
         Tcl_Obj *draw = Tcl_NewDictObj();
-        RuvexDictPut(draw, "material", d->material);
-        RuvexDictPut(draw, "texture", d->texture);
-        RuvexDictPut(draw, "offset", (Tcl_WideInt) d->offset);
-        RuvexDictPut(draw, "count", d->count);
+        RuvexDictPutInt(draw, "material", d->material);
+        RuvexDictPutInt(draw, "texture", d->texture);
+        RuvexDictPutInt(draw, "offset", (Tcl_WideInt) d->offset);
+        RuvexDictPutInt(draw, "count", d->count);
         Tcl_ListObjAppendElement(NULL, draws, draw);
     }
     Tcl_DictObjPut(NULL, result, Tcl_NewStringObj("draws", -1), draws);
