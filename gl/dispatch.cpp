@@ -23,6 +23,10 @@
  *	glGetIntegerv(GL_NUM_EXTENSIONS); the strings are read untraced.
  *	The records of the contexts seen are process-wide and live until the
  *	process ends (nothing says when a context dies).
+ *
+ *	An offscreen (EGL) context is current where GLX sees none: once one
+ *	has been made, EGL is asked when GLX has no answer, and functions of
+ *	an EGL context are resolved by eglGetProcAddress.
  */
 
 #include <GL/glx.h>
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "context_egl.h"
 
 #ifndef GL_NUM_EXTENSIONS
 #define GL_NUM_EXTENSIONS 0x821D
@@ -48,6 +53,7 @@ struct RgContext {
     int extensionTotal;	/* as the context reports them */
     std::vector<unsigned char> hasExtension;	/* by rgExtensionNames index */
     std::vector<void *> entries;	/* by function index; null until resolved */
+    bool egl;			/* an EGL context: EGL resolves its functions */
 };
 
 std::vector<RgContext *> rgContexts;
@@ -59,6 +65,13 @@ CurrentContextProc rgMesaCurrent;	/* Mesa's _glapi_get_context, once loaded */
 bool rgMesaSought;			/* looked for while a context was current */
 
 typedef const GLubyte *(*GetStringiProc)(GLenum, GLuint);
+
+void *
+ProcAddress(const RgContext *context, const char *name)
+{
+    return context->egl ? RuvexglEglProcAddress(name)
+                        : (void *) glXGetProcAddressARB((const GLubyte *) name);
+}
 
 int
 ExtensionIndex(const char *name, size_t length)
@@ -131,8 +144,7 @@ ReadExtensions(RgContext *context)
 {
     context->hasExtension.assign(rgExtensionCount, 0);
     if (context->version >= 30) {
-        GetStringiProc getStringi = (GetStringiProc)
-            glXGetProcAddressARB((const GLubyte *) "glGetStringi");
+        GetStringiProc getStringi = (GetStringiProc) ProcAddress(context, "glGetStringi");
         for (int i = 0; getStringi && i < context->extensionTotal; i++) {
             const char *name = (const char *) getStringi(GL_EXTENSIONS, (GLuint) i);
             int index = name ? ExtensionIndex(name, strlen(name)) : -1;
@@ -169,15 +181,21 @@ ReadContext(RgContext *context)
     context->entries.assign(rgFunctionCount, nullptr);
 }
 
-/* The current context as Mesa or, failing that, GLX knows it; null if none. */
+/* The current context as Mesa or, failing that, GLX or EGL knows it; null
+ * if none.  *egl tells whether it is an EGL context. */
 void *
-CurrentHandle()
+CurrentHandle(bool *egl)
 {
     void *mesa = rgMesaCurrent ? rgMesaCurrent() : nullptr;
+    *egl = false;
+    void *handle = (void *) glXGetCurrentContext();
+    if (!handle && RuvexglEglInUse()) {
+        handle = RuvexglEglCurrentContext();
+        *egl = handle != nullptr;
+    }
     if (mesa) {
         return mesa;
     }
-    GLXContext handle = glXGetCurrentContext();
     if (handle && !rgMesaSought) {
         rgMesaSought = true;
         void *library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -189,11 +207,11 @@ CurrentHandle()
             }
         }
     }
-    return (void *) handle;
+    return handle;
 }
 
 RgContext *
-FindContext(void *handle)
+FindContext(void *handle, bool egl)
 {
     RgContext *context = nullptr;
 
@@ -206,12 +224,14 @@ FindContext(void *handle)
     if (!context) {
         context = new RgContext();
         context->handle = handle;
+        context->egl = egl;
         rgContexts.push_back(context);
         ReadContext(context);
         return context;
     }
     const char *text = (const char *) glGetString(GL_VERSION);
-    if (context->versionText != (text ? text : "")) {
+    if (context->versionText != (text ? text : "") || context->egl != egl) {
+        context->egl = egl;
         ReadContext(context);
     }
     return context;
@@ -253,8 +273,7 @@ Resolve(Tcl_Interp *interp, RgContext *context, int index)
     for (int i = 0; !offered && i < info.extensionCount; i++) {
         offered = context->hasExtension[rgFunctionExtensions[info.firstExtension + i]] != 0;
     }
-    void *entry = offered
-        ? (void *) glXGetProcAddressARB((const GLubyte *) info.name) : nullptr;
+    void *entry = offered ? ProcAddress(context, info.name) : nullptr;
     if (!entry) {
         Unavailable(interp, index);
         return nullptr;
@@ -273,9 +292,10 @@ RgEntryPoint(Tcl_Interp *interp, int index)
     if (!handle || handle != rgLastHandle || !rgLast) {
         /* Without Mesa's answer GLX is asked on every call, but the record
          * is looked up (and its version read) only when the answer changes. */
-        handle = CurrentHandle();
+        bool egl;
+        handle = CurrentHandle(&egl);
         if (handle != rgLastHandle || !rgLast) {
-            rgLast = handle ? FindContext(handle) : nullptr;
+            rgLast = handle ? FindContext(handle, egl) : nullptr;
             rgLastHandle = handle;
         }
     }

@@ -4,7 +4,8 @@
  *	The ruvexgl package entry.  It needs Tcl alone: the SWIG init
  *	registers the type registry (joining ruvexutil's when that is
  *	loaded), the commands and enumerant variables of GL/gl.h and
- *	GL/glu.h; then come those the OpenGL registry adds.
+ *	GL/glu.h; then come those the OpenGL registry adds, and
+ *	ruvexglContext for offscreen contexts.
  *
  *	There is no safe entry: the commands read and write memory at any
  *	address a script names, which a safe interpreter must not reach.
@@ -13,6 +14,7 @@
 #include <tcl.h>
 
 #include "commands.h"
+#include "offscreen.h"
 
 extern "C" {
 int RuvexglRegister(Tcl_Interp *interp);
@@ -36,5 +38,8 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (RuvexglRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    return RgRegisterAll(interp);
+    if (RgRegisterAll(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return RgOffscreenRegister(interp);
 }
