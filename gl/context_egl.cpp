@@ -343,6 +343,7 @@ RgEglMakeCurrent(RgEglContext *context, RgEglFailure *failure)
     }
     ReleaseGlx();
     eglBindAPI(EGL_OPENGL_API);
+    RuvexglForgetCurrent();
     if (!eglMakeCurrent(rgDisplay, context->surface, context->surface, context->context)) {
         Fail(failure, "MAKECURRENT", "EGL could not make the context current");
         return -1;
@@ -366,6 +367,7 @@ RgEglDestroy(RgEglContext *context)
     if (eglGetCurrentContext() == context->context) {
         eglMakeCurrent(rgDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
+    RuvexglForgetCurrent();
     eglDestroySurface(rgDisplay, context->surface);
     eglDestroyContext(rgDisplay, context->context);
     free(context);

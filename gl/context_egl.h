@@ -90,6 +90,9 @@ int RuvexglEglInUse(void);
 void *RuvexglEglCurrentContext(void);
 void *RuvexglEglProcAddress(const char *name);
 
+/* In dispatch.cpp: the current context changed, or was destroyed. */
+void RuvexglForgetCurrent(void);
+
 #ifdef __cplusplus
 }
 #endif

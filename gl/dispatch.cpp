@@ -26,7 +26,10 @@
  *
  *	An offscreen (EGL) context is current where GLX sees none: once one
  *	has been made, EGL is asked when GLX has no answer, and functions of
- *	an EGL context are resolved by eglGetProcAddress.
+ *	an EGL context are resolved by eglGetProcAddress.  A context made
+ *	after another was destroyed often gets its address, so the offscreen
+ *	contexts say when the current one changes and the record is looked up
+ *	again.
  */
 
 #include <GL/glx.h>
@@ -283,6 +286,13 @@ Resolve(Tcl_Interp *interp, RgContext *context, int index)
 }
 
 } /* namespace */
+
+void
+RuvexglForgetCurrent(void)
+{
+    rgLast = nullptr;
+    rgLastHandle = nullptr;
+}
 
 void *
 RgEntryPoint(Tcl_Interp *interp, int index)

@@ -724,7 +724,7 @@ ReadSubcommand(Offscreen *context, Tcl_Interp *interp, int objc, Tcl_Obj *const 
     if (MakeCurrent(context, interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    RgReadFrame(context->options.height, &region, static_cast<unsigned char *>(pixels));
+    RgReadFrame(context->options.width, context->options.height, &region, static_cast<unsigned char *>(pixels));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -747,7 +747,7 @@ ReadWholeFrame(Offscreen *context, Tcl_Interp *interp, RgRegion *region)
         free(pixels);
         return NULL;
     }
-    RgReadFrame(region->height, region, pixels);
+    RgReadFrame(region->width, region->height, region, pixels);
     return pixels;
 }
 

@@ -21,11 +21,12 @@ struct RgRegion {
 /*
  * Reads the region of the current context's framebuffer 0 as RGBA bytes,
  * rows top first, into pixels (region width x height x 4 bytes); a
- * multisampled frame is resolved.  frameHeight is the surface's height.
+ * multisampled frame is resolved.  The frame is the surface's size.
  * The pack state, the pack buffer, the framebuffers bound and the read
  * buffer are as they were afterwards.
  */
-void RgReadFrame(int frameHeight, const RgRegion *region, unsigned char *pixels);
+void RgReadFrame(int frameWidth, int frameHeight, const RgRegion *region,
+                 unsigned char *pixels);
 
 /* Writes RGBA pixels (rows top first) as a PNG, RGBA when alpha is set,
  * else RGB; the old file stays when the write fails. */

@@ -47,55 +47,145 @@ Error(Tcl_Interp *interp, const char *code, const std::string &message)
     return TCL_ERROR;
 }
 
-} // namespace
+/*
+ * The framebuffer-object functions a resolving read needs, looked up as
+ * the library links only OpenGL 1.x; NULL members when the context has
+ * no framebuffer objects (before 3.0; every context EGL makes on Mesa is
+ * 3.0 or later).
+ */
+struct Framebuffers {
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLBINDBUFFERPROC bindBuffer;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+};
+
+template <typename T>
+void
+Find(T *slot, const char *name)
+{
+    *slot = reinterpret_cast<T>(RuvexglEglProcAddress(name));
+}
 
 void
-RgReadFrame(int frameHeight, const RgRegion *region, unsigned char *pixels)
+FindFramebuffers(Framebuffers *f)
 {
-    /* Buffer and framebuffer objects come with 3.0 (every context EGL
-     * makes on Mesa is 3.0 or later); looked up, as the library links
-     * only OpenGL 1.x. */
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = NULL;
-    PFNGLBINDBUFFERPROC bindBuffer = NULL;
-    GLint readFramebuffer = 0, packBuffer = 0, readBuffer = GL_BACK, saved[6];
+    memset(f, 0, sizeof(*f));
+    if (ContextVersion() < 30) {
+        return;
+    }
+    Find(&f->bindFramebuffer, "glBindFramebuffer");
+    Find(&f->bindBuffer, "glBindBuffer");
+    Find(&f->genFramebuffers, "glGenFramebuffers");
+    Find(&f->deleteFramebuffers, "glDeleteFramebuffers");
+    Find(&f->genRenderbuffers, "glGenRenderbuffers");
+    Find(&f->deleteRenderbuffers, "glDeleteRenderbuffers");
+    Find(&f->bindRenderbuffer, "glBindRenderbuffer");
+    Find(&f->renderbufferStorage, "glRenderbufferStorage");
+    Find(&f->framebufferRenderbuffer, "glFramebufferRenderbuffer");
+    Find(&f->blitFramebuffer, "glBlitFramebuffer");
+}
 
-    if (ContextVersion() >= 30) {
-        bindFramebuffer = (PFNGLBINDFRAMEBUFFERPROC) RuvexglEglProcAddress("glBindFramebuffer");
-        bindBuffer = (PFNGLBINDBUFFERPROC) RuvexglEglProcAddress("glBindBuffer");
-    }
-    if (bindFramebuffer != NULL) {
-        /* Framebuffer 0, whatever the script left bound. */
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-        bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    }
-    if (bindBuffer != NULL) {
-        /* With a pack buffer bound the pixels would go into it. */
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-        if (packBuffer != 0) {
-            bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        }
-    }
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glReadBuffer(GL_BACK);
+void
+ReadPixelsTight(int x, int y, int width, int height, unsigned char *pixels)
+{
+    GLint saved[6];
+
     for (int i = 0; i < 6; i++) {
         saved[i] = packedTight[i];
         glGetIntegerv(packParams[i], &saved[i]);
         glPixelStorei(packParams[i], packedTight[i]);
     }
-
-    /* A multisampled framebuffer 0 is resolved by the read itself. */
-    glReadPixels(region->x, frameHeight - region->y - region->height, region->width,
-                 region->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     for (int i = 0; i < 6; i++) {
         glPixelStorei(packParams[i], saved[i]);
     }
+}
+
+/*
+ * Mesa reads one sample of a multisampled framebuffer 0, so the frame is
+ * resolved into a renderbuffer of the frame's size first (a resolving
+ * blit must keep the rectangle where it is) and the region read there.
+ */
+void
+ReadResolved(const Framebuffers &f, int frameWidth, int frameHeight, int x, int y, int width,
+             int height, unsigned char *pixels)
+{
+    GLint drawFramebuffer = 0, renderbuffer = 0;
+    GLuint resolved = 0, color = 0;
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    f.genRenderbuffers(1, &color);
+    f.bindRenderbuffer(GL_RENDERBUFFER, color);
+    f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, frameWidth, frameHeight);
+    f.genFramebuffers(1, &resolved);
+    f.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+    f.framebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    f.blitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    f.bindFramebuffer(GL_READ_FRAMEBUFFER, resolved);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    ReadPixelsTight(x, y, width, height, pixels);
+    f.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    f.bindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint) drawFramebuffer);
+    f.deleteFramebuffers(1, &resolved);
+    f.bindRenderbuffer(GL_RENDERBUFFER, (GLuint) renderbuffer);
+    f.deleteRenderbuffers(1, &color);
+}
+
+} // namespace
+
+void
+RgReadFrame(int frameWidth, int frameHeight, const RgRegion *region, unsigned char *pixels)
+{
+    Framebuffers f;
+    GLint readFramebuffer = 0, packBuffer = 0, readBuffer = GL_BACK, sampleBuffers = 0;
+
+    FindFramebuffers(&f);
+    if (f.bindFramebuffer != NULL) {
+        /* Framebuffer 0, whatever the script left bound. */
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        f.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    if (f.bindBuffer != NULL) {
+        /* With a pack buffer bound the pixels would go into it. */
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        if (packBuffer != 0) {
+            f.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        }
+    }
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer(GL_BACK);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+
+    int y = frameHeight - region->y - region->height;
+    if (sampleBuffers > 0 && f.blitFramebuffer != NULL) {
+        ReadResolved(f, frameWidth, frameHeight, region->x, y, region->width, region->height,
+                     pixels);
+    } else {
+        ReadPixelsTight(region->x, y, region->width, region->height, pixels);
+    }
+
     glReadBuffer((GLenum) readBuffer);
     if (packBuffer != 0) {
-        bindBuffer(GL_PIXEL_PACK_BUFFER, (GLuint) packBuffer);
+        f.bindBuffer(GL_PIXEL_PACK_BUFFER, (GLuint) packBuffer);
     }
-    if (bindFramebuffer != NULL) {
-        bindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint) readFramebuffer);
+    if (f.bindFramebuffer != NULL) {
+        f.bindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint) readFramebuffer);
     }
 
     /* GL reads the bottom row first. */

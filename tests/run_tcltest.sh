@@ -5,8 +5,15 @@
 # One server per file: on a shared one the windows of files running at the
 # same time cover each other, so a file would see exposes (redraws) it did
 # not cause and read back another file's pixels.
+#
+# A file with the line "# ruvex-test: no display" runs with no X server at
+# all and no DISPLAY, as a batch job on a machine without one would.
 tclsh=$1
 file=$2
+if grep -q '^# ruvex-test: no display$' "$file"; then
+    unset DISPLAY XAUTHORITY
+    exec "$tclsh" "$(dirname "$0")/tcltest_driver.tcl" "$file"
+fi
 xvfb=$(dirname "$0")/xvfb.sh
 dir=$(pwd)/xvfb
 trap '"$xvfb" stop "$dir"' EXIT

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -297,10 +298,49 @@ SaveCurrent(void)
     return b;
 }
 
+/*
+ * Releases an EGL context (an offscreen one of ruvexgl) current on this
+ * thread: libglvnd lets one window-system API have a context current per
+ * thread, and glXMakeCurrent then fails with an X error that no trap
+ * sees.  EGL is found only once something loaded it (the widget does not
+ * link it); until then no EGL context can be current.
+ */
+void
+ReleaseEgl(void)
+{
+    typedef void *(*GetCurrent)(void);
+    typedef unsigned (*MakeCurrent)(void *, void *, void *, void *);
+    static GetCurrent getContext, getDisplay;
+    static MakeCurrent makeCurrent;
+
+    if (getContext == NULL) {
+	/* Loaded by a library Tcl loaded locally: not in the global scope. */
+	void *egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+	if (egl == NULL) {
+	    return;
+	}
+	getDisplay = (GetCurrent) dlsym(egl, "eglGetCurrentDisplay");
+	makeCurrent = (MakeCurrent) dlsym(egl, "eglMakeCurrent");
+	getContext = getDisplay != NULL && makeCurrent != NULL
+		? (GetCurrent) dlsym(egl, "eglGetCurrentContext") : NULL;
+	/* The library stays loaded (its other user holds it). */
+	dlclose(egl);
+	if (getContext == NULL) {
+	    return;
+	}
+    }
+    if (getContext() != NULL) {
+	makeCurrent(getDisplay(), NULL, NULL, NULL);
+    }
+}
+
 /* Binds context to window under a trap; 1 on success. */
 int
 BindCurrent(Display *display, GLXDrawable window, GLXContext glx)
 {
+    if (glx != NULL) {
+	ReleaseEgl();
+    }
     XErrorTrap trap(display);
     int ok = glXMakeCurrent(display, window, glx);
     return trap.Finish() == 0 && ok;

@@ -1,10 +1,14 @@
-# Shared set-up of the script tests: tcltest, Tk on the tests' X server,
-# and the packages under test from the build directory (TCLLIBPATH).
+# Shared set-up of the script tests: tcltest, Tk on the tests' X server
+# (none for a file that runs with no display: run_tcltest.sh), and the
+# packages under test from the build directory (TCLLIBPATH).
 package require tcltest 2.5
 namespace import -force ::tcltest::*
 
-package require Tk
-wm withdraw .
+if {[info exists ::env(DISPLAY)]} {
+    package require Tk
+    wm withdraw .
+}
+testConstraint display [info exists ::env(DISPLAY)]
 
 # Constraints that stand for an installed tool, a device or a working
 # display (not for a choice of build, such as the sanitizer's):
