@@ -762,7 +762,7 @@ WriteSubcommand(Offscreen *context, Tcl_Interp *interp, int objc, Tcl_Obj *const
     if (pixels == NULL) {
         return TCL_ERROR;
     }
-    int code = RgWriteFramePNG(interp, Tcl_GetString(objv[2]), pixels, region.width,
+    int code = RgWriteFramePNG(interp, objv[2], pixels, region.width,
                                region.height, context->options.alpha);
     free(pixels);
     return code;

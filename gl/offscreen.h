@@ -30,7 +30,7 @@ void RgReadFrame(int frameWidth, int frameHeight, const RgRegion *region,
 
 /* Writes RGBA pixels (rows top first) as a PNG, RGBA when alpha is set,
  * else RGB; the old file stays when the write fails. */
-int RgWriteFramePNG(Tcl_Interp *interp, const char *filename, const unsigned char *pixels,
+int RgWriteFramePNG(Tcl_Interp *interp, Tcl_Obj *filename, const unsigned char *pixels,
                     int width, int height, int alpha);
 
 /* Whether Tk is loaded in interp (its stubs then bound). */

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "context_egl.h"
+#include "image_file.h"
 #include "offscreen.h"
 #include "tk_present.h"
 
@@ -204,10 +205,42 @@ RgReadFrame(int frameWidth, int frameHeight, const RgRegion *region, unsigned ch
 }
 
 int
-RgWriteFramePNG(Tcl_Interp *interp, const char *filename, const unsigned char *pixels,
+RgWriteFramePNG(Tcl_Interp *interp, Tcl_Obj *filename, const unsigned char *pixels,
                 int width, int height, int alpha)
 {
-    return Error(interp, "WRITE", "writing PNG files is not built in");
+    /* The system's form of the name, as Tcl's own file commands use it. */
+    const char *path = static_cast<const char *>(Tcl_FSGetNativePath(filename));
+    if (path == NULL) {
+        return Error(interp, "WRITE", std::string("couldn't write \"") + Tcl_GetString(filename)
+                                          + "\": not a file name of this system");
+    }
+    const unsigned char *rows = pixels;
+    unsigned char *rgb = NULL;
+    if (!alpha) {
+        /* No alpha buffer: alpha is 255 everywhere, so the file is RGB. */
+        size_t count = (size_t) width * (size_t) height;
+        rgb = static_cast<unsigned char *>(malloc(count * 3));
+        if (rgb == NULL) {
+            return Error(interp, "NOMEM", "out of memory for the PNG file's rows");
+        }
+        for (size_t i = 0; i < count; i++) {
+            rgb[i * 3] = pixels[i * 4];
+            rgb[i * 3 + 1] = pixels[i * 4 + 1];
+            rgb[i * 3 + 2] = pixels[i * 4 + 2];
+        }
+        rows = rgb;
+    }
+    char message[256];
+    const char *code = "WRITE";
+    int status = ruvexImageWritePNG(path, rows, width, height, alpha ? 4 : 3, 0, message,
+                                    sizeof(message), &code);
+    free(rgb);
+    if (status != 0) {
+        return Error(interp, code, std::string("couldn't write \"") + Tcl_GetString(filename)
+                                       + "\": " + message);
+    }
+    Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 bool
