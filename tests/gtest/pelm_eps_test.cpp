@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -260,6 +264,51 @@ TEST(EpsFile, FailedCloseIsStatusOne) {
     }
     std::vector<unsigned char> pixels(8 * 3, 255);
     EXPECT_EQ(PelmEpsWriteFile("/dev/full", pixels.data(), 8, 1, 3), PELM_EPS_FAILED);
+}
+
+// A write cut short (here by a file-size limit, EFBIG, in a child) is a
+// failure, and the snapshot that was there stays whole.
+TEST(EpsFile, FailedWriteKeepsTheOldFile) {
+    char dir[] = "/tmp/pelm_eps_testXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string name = std::string(dir) + "/shot.eps";
+    FILE *old = fopen(name.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    fputs("old snapshot\n", old);
+    fclose(old);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+	signal(SIGXFSZ, SIG_IGN);
+	struct rlimit limit = {8192, 8192};
+	setrlimit(RLIMIT_FSIZE, &limit);
+	std::vector<unsigned char> pixels(200 * 200 * 3, 128);
+	_exit(PelmEpsWriteFile(name.c_str(), pixels.data(), 200, 200, 3));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), PELM_EPS_FAILED);
+
+    std::vector<std::string> left;
+    DIR *d = opendir(dir);
+    ASSERT_NE(d, nullptr);
+    while (struct dirent *e = readdir(d)) {
+	if (e->d_name[0] != '.') {
+	    left.push_back(e->d_name);
+	}
+    }
+    closedir(d);
+    EXPECT_EQ(left, std::vector<std::string>{"shot.eps"});
+    FILE *in = fopen(name.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char text[64] = {0};
+    size_t n = fread(text, 1, sizeof(text) - 1, in);
+    fclose(in);
+    EXPECT_EQ(std::string(text, n), "old snapshot\n");
+    unlink(name.c_str());
+    rmdir(dir);
 }
 
 } // namespace

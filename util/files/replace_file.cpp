@@ -118,14 +118,13 @@ void ruvexReplaceFail(RuvexReplaceFile *file)
 int ruvexReplaceCommit(RuvexReplaceFile *file)
 {
     int saved = 0;
-    if (file->failed) {
-        saved = EIO;
-    }
-    if (ferror(file->stream) && saved == 0) {
-        saved = EIO;
-    }
-    if (fflush(file->stream) != 0 && saved == 0) {
+    /* The flush first: after a failed write it tries the rest again and
+     * gives the reason (ENOSPC, EFBIG), which the error flag does not. */
+    if (fflush(file->stream) != 0) {
         saved = errno;
+    }
+    if ((file->failed || ferror(file->stream)) && saved == 0) {
+        saved = EIO;
     }
     if (file->temporary != nullptr && saved == 0 && fsync(fileno(file->stream)) != 0) {
         saved = errno;

@@ -293,10 +293,14 @@ int kexWritePOF(KEXmodel *model, char *filename)
         fprintf(stderr, "kexWritePOF() failed: can't open file \"%s\" to write.\n", filename);
         return KEX_WRITE_OBJ_FAILED;
     }
-    if (fwrite(buffer, 1, size, fp) != size) {
-        ruvexReplaceFail(&file);
-    }
+    bool written = fwrite(buffer, 1, size, fp) == size;
+    int reason = errno;
     free(buffer);
+    if (!written) {
+        ruvexReplaceAbandon(&file);
+        errno = reason;
+        return ioFailed(filename);
+    }
     if (ruvexReplaceCommit(&file) != 0) {
         return ioFailed(filename);
     }
