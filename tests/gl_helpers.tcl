@@ -1,11 +1,12 @@
 # GL helpers for script tests.  Source after common.tcl:
 #     source [file join [file dirname [info script]] .. gl_helpers.tcl]
 #
-#   testConstraint glx        an offscreen GL context can be made here
+#   testConstraint glx        an offscreen GL context can be made here (a
+#                             GLX pbuffer, or with no display an EGL one)
 #   testConstraint apitrace   apitrace is installed and usable (not under the
 #                             sanitizer runtime, which refuses its libGL load)
 #   glContext ?width height?  make a fresh offscreen context current (8-bit
-#                             colour, 24-bit depth, default 64x64), e.g. before
+#                             RGBA, 24-bit depth, default 64x64), e.g. before
 #                             any widget exists
 #   glContextRelease          release and destroy it
 #   glPixel x y               {r g b a} of the current read buffer at x y
@@ -17,7 +18,8 @@
 #                             names, e.g. "glViewport(0, 0, 400, 400)" or
 #                             "glGetError() = GL_NO_ERROR".  The "// fake"
 #                             viewport/scissor lines apitrace adds after a
-#                             make-current are dropped.  The child has the
+#                             make-current are dropped, and so are EGL's
+#                             queries of the current context.  The child has the
 #                             same packages, display and these helpers; calls
 #                             of setup and of the exit are not returned.  The
 #                             script runs top to bottom: `update` in it lets
@@ -41,12 +43,28 @@ proc ::ruvexGL::loadHelper {} {
     }
 }
 
+# With no display (a file run offscreen, see run_tcltest.sh) the context
+# is an offscreen one of ruvexgl's, of the same buffers.
 proc glContext {{width 64} {height 64}} {
+    if {![info exists ::env(DISPLAY)]} {
+        package require ruvexgl
+        glContextRelease
+        set ::ruvexGL::offscreen [ruvexglContext create -width $width -height $height \
+                                      -alpha 1 -depth 1]
+        return
+    }
     ::ruvexGL::loadHelper
     testGLContext $width $height
 }
 
 proc glContextRelease {} {
+    if {![info exists ::env(DISPLAY)]} {
+        if {[info exists ::ruvexGL::offscreen]} {
+            catch {$::ruvexGL::offscreen destroy}
+            unset ::ruvexGL::offscreen
+        }
+        return
+    }
     ::ruvexGL::loadHelper
     testGLRelease
 }
@@ -88,8 +106,10 @@ proc traceGL {script {setup {}}} {
     puts $f [list ::ruvexGL::runChild $setup $script $begin $end]
     close $f
 
+    # With no display the child's context is an EGL one.
+    set api [expr {[info exists ::env(DISPLAY)] ? {} : {-a egl}}]
     set code [catch {
-        exec {*}$apitrace trace -o $trace [info nameofexecutable] $child \
+        exec {*}$apitrace trace {*}$api -o $trace [info nameofexecutable] $child \
             2> $errors < /dev/null
     } message]
     set f [open $errors]
@@ -114,7 +134,8 @@ proc traceGL {script {setup {}}} {
             set inside 1
         } elseif {[string match "glStringMarkerGREMEDY(*\"$end\")" $line]} {
             break
-        } elseif {$inside && $line ne "" && ![string match "*// fake" $line]} {
+        } elseif {$inside && $line ne "" && ![string match "*// fake" $line]
+                  && ![string match "eglGetCurrent*" $line]} {
             lappend calls $line
         }
     }

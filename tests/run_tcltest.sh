@@ -7,10 +7,12 @@
 # not cause and read back another file's pixels.
 #
 # A file with the line "# ruvex-test: no display" runs with no X server at
-# all and no DISPLAY, as a batch job on a machine without one would.
+# all and no DISPLAY, as a batch job on a machine without one would; so
+# does any file with RUVEX_TEST_OFFSCREEN=1 (its GL cases then run in an
+# offscreen context, the cases needing X skipped by their constraints).
 tclsh=$1
 file=$2
-if grep -q '^# ruvex-test: no display$' "$file"; then
+if [ "${RUVEX_TEST_OFFSCREEN:-}" = 1 ] || grep -q '^# ruvex-test: no display$' "$file"; then
     unset DISPLAY XAUTHORITY
     exec "$tclsh" "$(dirname "$0")/tcltest_driver.tcl" "$file"
 fi

@@ -10,12 +10,15 @@
  *	  testGLRelease                 release and destroy it
  *	  testGLMarker text             glStringMarkerGREMEDY(text), which
  *	                                apitrace records even without a context
+ *	                                (with no DISPLAY, through EGL's look-up)
  */
 
 #include <tcl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 extern "C" {
 DLLEXPORT int Ruvextestglx_Init(Tcl_Interp *interp);
@@ -148,8 +151,15 @@ int MarkerCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     }
     const char *text = Tcl_GetStringFromObj(objv[1], &length);
     if (marker == nullptr) {
-        marker = reinterpret_cast<StringMarkerProc>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glStringMarkerGREMEDY")));
+        /* With no display the context is EGL's: apitrace's EGL wrapper
+         * hands out its marker through eglGetProcAddress. */
+        typedef void *(*EglProcAddress)(const char *);
+        EglProcAddress egl = getenv("DISPLAY") == nullptr
+            ? reinterpret_cast<EglProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")) : nullptr;
+        marker = egl != nullptr
+            ? reinterpret_cast<StringMarkerProc>(egl("glStringMarkerGREMEDY"))
+            : reinterpret_cast<StringMarkerProc>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glStringMarkerGREMEDY")));
     }
     if (marker != nullptr) {
         marker(length, text);
