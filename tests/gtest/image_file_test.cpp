@@ -462,6 +462,36 @@ TEST(ImageFileRead, ClaimedSizesOverTheLimit) {
     EXPECT_TRUE(isCode(d.code, "TOOLARGE")) << d.message;
 }
 
+// A progressive file of repeated scans: each costs a pass over the image,
+// so past 500 the file is refused rather than decoded for minutes.
+TEST(ImageFileRead, JpegScanCountIsLimited) {
+    JpegSpec spec = {64, 64, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, ramp(64 * 64, 12)};
+    spec.progressive = true;
+    Bytes jpeg = encodeJpeg(spec);
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); i++) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            last = i;
+        }
+    }
+    ASSERT_NE(last, 0u);
+    Bytes scan(jpeg.begin() + (long) last, jpeg.end() - 2);
+    for (int copies : {400, 600}) {
+        Bytes repeated(jpeg.begin(), jpeg.end() - 2);
+        for (int k = 0; k < copies; k++) {
+            repeated.insert(repeated.end(), scan.begin(), scan.end());
+        }
+        repeated.insert(repeated.end(), {0xFF, 0xD9});
+        Decoded d = decode(repeated);
+        if (copies == 400) {
+            EXPECT_EQ(d.status, 0) << d.message;
+        } else {
+            EXPECT_TRUE(isCode(d.code, "CORRUPT")) << d.message;
+            EXPECT_EQ(d.message, "corrupt JPEG data (more than 500 scans)");
+        }
+    }
+}
+
 // Each byte of a file changed in turn: a result or a refusal with a code,
 // and a one-line message.
 TEST(ImageFileRead, DamagedBytesGiveAnImageOrACode) {

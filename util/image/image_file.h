@@ -20,7 +20,9 @@
  *	  JPEG  grey gives 1 channel; YCbCr and RGB give 3; CMYK and YCCK
  *	        are converted to 3 channels of RGB (Adobe files store CMYK
  *	        inverted, as every Adobe application writes it).  Data that
- *	        end before the image does are an error, not a grey tail.
+ *	        end before the image does are an error, not a grey tail; so
+ *	        is a progressive file of more than 500 scans (each scan costs
+ *	        a pass over the image; encoders write about 10).
  *
  *	Each function returns 0, or -1 with a message of at most size - 1
  *	bytes in message (no newline, no file name: the caller names the

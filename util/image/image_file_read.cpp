@@ -189,10 +189,18 @@ int readPng(const unsigned char *bytes, size_t length, size_t maxBytes, RuvexIma
 
 /* ---- JPEG ---- */
 
+/* Each scan of a progressive image passes over the whole image, so a
+ * small file of repeated scans costs minutes (3000 in 64 KiB: 4 s for a
+ * 2048 x 2048 grey image).  Encoders write about 10; libjpeg-turbo's own
+ * fuzzing stops at 500. */
+const int maxJpegScans = 500;
+
 struct JpegErrors {
     struct jpeg_error_mgr manager;   /* first: libjpeg sees only this */
+    struct jpeg_progress_mgr progress;
     jmp_buf jump;
     int truncated;
+    int tooManyScans;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -218,12 +226,26 @@ void jpegOutputMessage(j_common_ptr)
 {
 }
 
+void jpegProgress(j_common_ptr cinfo)
+{
+    JpegErrors *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
+    if (cinfo->is_decompressor
+            && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > maxJpegScans) {
+        errors->tooManyScans = 1;
+        longjmp(errors->jump, 1);
+    }
+}
+
 int jpegFailure(j_decompress_ptr cinfo, const JpegErrors &errors, const Outcome &out)
 {
     char text[JMSG_LENGTH_MAX];
 
     if (errors.truncated) {
         return ruvexImageFail(out.message, out.size, out.code, "CORRUPT", "truncated JPEG data");
+    }
+    if (errors.tooManyScans) {
+        return ruvexImageFail(out.message, out.size, out.code, "CORRUPT",
+                              "corrupt JPEG data (more than %d scans)", maxJpegScans);
     }
     (*cinfo->err->format_message)(reinterpret_cast<j_common_ptr>(cinfo), text);
     switch (cinfo->err->msg_code) {
@@ -281,6 +303,8 @@ int readJpeg(const unsigned char *bytes, size_t length, size_t maxBytes, RuvexIm
         return status;
     }
     jpeg_create_decompress(&cinfo);
+    errors.progress.progress_monitor = jpegProgress;
+    cinfo.progress = &errors.progress;
     /* A progressive image holds every coefficient (2 bytes a sample, up to
      * 8 a pixel for CMYK) until its last scan: allow what an image within
      * the limit needs, and no more, before anything is allocated. */
