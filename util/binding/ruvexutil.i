@@ -47,6 +47,7 @@ typedef enum UT_Bool { UT_False = 0, UT_True = 1 } UT_Bool;
 %include "model.i"
 %include "model_data.i"
 %include "model_gl.i"
+%include "model_import.i"
 %include "shapes.i"
 %include "swatch.i"
 %include "vecmath.i"
