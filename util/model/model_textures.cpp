@@ -222,13 +222,17 @@ int readMap(const KEXmodelinfo *info, const KEXtexmap &map, KexImageFallback fal
     return -1;
 }
 
-/* The key that makes two materials share a texture. */
+/* The key that makes two materials share a texture: one file however
+ * its path is spelt ("./a.png", "a.png", a link to it). */
 std::string mapKey(const KEXmodelinfo *info, const KEXtexmap &map)
 {
     if (findEmbedded(info, map.file) != nullptr) {
         return std::string("\x01") + map.file;  /* never a path */
     }
-    return map.path;
+    char *real = realpath(map.path, nullptr);
+    std::string key = real != nullptr ? real : map.path;
+    free(real);
+    return key;
 }
 
 }  // namespace
