@@ -1,13 +1,17 @@
-# Modern OpenGL from Tcl: a model drawn by a GLSL 330 core program from
-# one interleaved vertex buffer and a vertex array object, in an OpenGL 3.3
-# core profile context, lit per pixel.  Start here when writing a shader program.
+# Modern OpenGL from Tcl: a model drawn by a GLSL 330 core program in an
+# OpenGL 3.3 core profile context, from the vertex array, vertex buffer
+# and element buffer that kexBuffers makes, with the textures of its
+# materials (kexLoadTextures), lit per pixel.  Start here when writing a
+# shader program.
 #
 #   tclsh demos/shaders.tcl ?file.obj?        a window on the display
 #   tclsh demos/shaders.tcl ?file.obj? -png out.png
 #                                             one frame saved as PNG, then exit
 #   xvfb-run -a tclsh demos/shaders.tcl       headless: saves build/shaders.png
 #
-# Without a file it shows demos/models/rings.obj.  Drag with the left
+# Without a file it shows demos/models/rings.obj; a textured model, such
+# as assimp's spider (/usr/share/assimp/models/OBJ/spider.obj), shows its
+# textures.  Drag with the left
 # button to turn the model; r resets the view, q quits.
 lappend auto_path [file join [file dirname [info script]] .. build]
 package require Tk
@@ -35,21 +39,23 @@ proc bgerror {message} {
 
 # --- the program --------------------------------------------------------------
 
+# Each group is drawn in its material's diffuse colour, times its texture
+# where it has one.
 set vertexShader {
     #version 330 core
     layout(location = 0) in vec3 position;
     layout(location = 1) in vec3 normal;
-    layout(location = 2) in vec3 colour;
+    layout(location = 2) in vec2 texcoord;
     uniform mat4 projection;
     uniform mat4 modelview;     // a rotation and a translation: no scaling
     out vec3 viewPosition;
     out vec3 viewNormal;
-    out vec3 baseColour;
+    out vec2 uv;
     void main() {
         vec4 p = modelview * vec4(position, 1.0);
         viewPosition = p.xyz;
         viewNormal = mat3(modelview) * normal;
-        baseColour = colour;
+        uv = texcoord;
         gl_Position = projection * p;
     }
 }
@@ -57,19 +63,23 @@ set fragmentShader {
     #version 330 core
     in vec3 viewPosition;
     in vec3 viewNormal;
-    in vec3 baseColour;
+    in vec2 uv;
+    uniform vec3 diffuse;
+    uniform bool textured;
+    uniform sampler2D image;
     out vec4 fragColour;
     // A key light from the upper right and a dim fill from the left,
     // fixed to the viewer.
     const vec3 key = normalize(vec3(0.5, 0.7, 1.0));
     const vec3 fill = normalize(vec3(-1.0, 0.2, 0.5));
     void main() {
+        vec3 base = textured ? diffuse * texture(image, uv).rgb : diffuse;
         vec3 n = normalize(gl_FrontFacing ? viewNormal : -viewNormal);
         vec3 h = normalize(key + normalize(-viewPosition));
-        float diffuse = max(dot(n, key), 0.0);
-        float specular = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) : 0.0;
-        vec3 lit = baseColour * (0.12 + 0.8 * diffuse + 0.3 * max(dot(n, fill), 0.0))
-            + vec3(0.6) * specular;
+        float lambert = max(dot(n, key), 0.0);
+        float specular = lambert > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) : 0.0;
+        vec3 lit = base * (0.12 + 0.8 * lambert + 0.3 * max(dot(n, fill), 0.0))
+            + vec3(textured ? 0.15 : 0.6) * specular;
         fragColour = vec4(lit, 1.0);
     }
 }
@@ -106,7 +116,7 @@ proc link {shaders} {
     return $program
 }
 
-# --- the model: position, normal and colour of every triangle corner ---------------
+# --- the model ----------------------------------------------------------------
 
 set model [kexReadOBJ $file]
 if {$model eq "NULL"} {
@@ -116,37 +126,11 @@ if {$model eq "NULL"} {
 kexUnitize $model
 kexVertexNormals $model 90.0
 
-# The model's arrays as lists: 1-based vertices and normals (entry 0 is a
-# placeholder), and ten indices a triangle (vertices, normals, texture
-# coordinates, facet normal).
-set vertices [ruvexVectorToList GLfloat [KEXmodel_vertices_get $model] \
-    [expr {3 * ([KEXmodel_numvertices_get $model] + 1)}]]
-set normals [ruvexVectorToList GLfloat [KEXmodel_normals_get $model] \
-    [expr {3 * ([KEXmodel_numnormals_get $model] + 1)}]]
-set triangles [ruvexVectorToList GLuint [GLuint_convert [KEXmodel_triangles_get $model]] \
-    [expr {10 * [KEXmodel_numtriangles_get $model]}]]
-
-# Each group in a colour of its own (gold, ruby and slate for the rings).
-# A corner is nine floats: x y z, the normal, r g b.
-set palette {{0.2 0.25 0.32} {0.61 0.04 0.04} {0.75 0.6 0.23} {0.3 0.5 0.7}}
-set corners {}
-set group [KEXmodel_groups_get $model]
-for {set g 0} {$group ne "NULL"} {incr g} {
-    set colour [lindex $palette [expr {$g % [llength $palette]}]]
-    set count [KEXgroup_numtriangles_get $group]
-    if {$count > 0} {
-        foreach t [ruvexVectorToList GLuint [KEXgroup_triangles_get $group] $count] {
-            foreach corner {0 1 2} {
-                set v [expr {3 * [lindex $triangles [expr {10 * $t + $corner}]]}]
-                set n [expr {3 * [lindex $triangles [expr {10 * $t + 3 + $corner}]]}]
-                lappend corners {*}[lrange $vertices $v [expr {$v + 2}]] \
-                    {*}[lrange $normals $n [expr {$n + 2}]] {*}$colour
-            }
-        }
-    }
-    set group [KEXgroup_next_get $group]
+# The diffuse colour of each material (light grey for a model without).
+set diffuse {}
+foreach material [kexMaterials $model] {
+    lappend diffuse [lrange [dict get $material diffuse] 0 2]
 }
-kexDeleteModel $model
 
 # --- drawing ------------------------------------------------------------------
 
@@ -161,26 +145,16 @@ proc resetView {} {
     delete_float $axis
 }
 
-# The vertex array object records where in the buffer each input is: the
-# position, normal and colour of a corner at 0, 12 and 24 bytes into its
-# 36.
+# The model goes to the context once: its textures, then its buffers (the
+# vertex array records where each input is in the vertex buffer, and the
+# element buffer); the draws name each group's part of the elements.
 proc init {w} {
     set ::program [link [list [compile $::GL_VERTEX_SHADER $::vertexShader] \
         [compile $::GL_FRAGMENT_SHADER $::fragmentShader]]]
-    set id [new_GLuint 1]
-    glGenVertexArrays 1 $id
-    glBindVertexArray [GLuint_getitem $id 0]
-    glGenBuffers 1 $id
-    glBindBuffer $::GL_ARRAY_BUFFER [GLuint_getitem $id 0]
-    delete_GLuint $id
-    set data [ruvexVectorFromList GLfloat $::corners]
-    glBufferData $::GL_ARRAY_BUFFER [expr {4 * [llength $::corners]}] $data $::GL_STATIC_DRAW
-    delete_GLfloat $data
-    foreach location {0 1 2} {
-        glVertexAttribPointer $location 3 $::GL_FLOAT $::GL_FALSE 36 [expr {12 * $location}]
-        glEnableVertexAttribArray $location
-    }
+    kexLoadTextures $::model
+    set ::buffers [kexBuffers $::model]
     glUseProgram $::program
+    glUniform1i [glGetUniformLocation $::program image] 0
     glEnable $::GL_DEPTH_TEST
     glClearColor 0.1 0.11 0.14 1
 }
@@ -206,7 +180,20 @@ proc draw {w} {
     ruvexTrackballBuildRotMatrix $::modelview $::rotation
     GLfloat_setitem $::modelview 14 -5.0
     uniformMatrix modelview $::modelview
-    glDrawArrays $::GL_TRIANGLES 0 [expr {[llength $::corners] / 9}]
+    glBindVertexArray [dict get $::buffers vao]
+    set diffuseAt [glGetUniformLocation $::program diffuse]
+    set texturedAt [glGetUniformLocation $::program textured]
+    foreach d [dict get $::buffers draws] {
+        set colour [lindex $::diffuse [dict get $d material]]
+        if {$colour eq ""} {
+            set colour {0.8 0.8 0.8}
+        }
+        glUniform3f $diffuseAt {*}$colour
+        glUniform1i $texturedAt [expr {[dict get $d texture] != 0}]
+        glBindTexture $::GL_TEXTURE_2D [dict get $d texture]
+        glDrawElements $::GL_TRIANGLES [dict get $d count] $::GL_UNSIGNED_INT [dict get $d offset]
+    }
+    glBindVertexArray 0
 
     if {$::opt(-png) ne "" && [incr ::frames] == 3} {
         after idle [list savePNG $w]

@@ -1,6 +1,7 @@
 # A model viewer: reads a Wavefront OBJ model (with its MTL materials),
 # fits it to the view, computes its normals and shows it lit with its
-# own materials in a pelm window.  Start here when writing your own.
+# own materials and textures in a pelm window.  Start here when writing
+# your own.
 #
 #   tclsh demos/viewer.tcl ?file.obj?          a window on the display
 #   tclsh demos/viewer.tcl ?file.obj? -png out.png
@@ -8,7 +9,9 @@
 #   ... -mode flat|smooth|wireframe            the drawing mode to start in
 #   xvfb-run -a tclsh demos/viewer.tcl         headless: saves build/viewer.png
 #
-# Without a file it shows demos/models/rings.obj.  Drag with the left
+# Without a file it shows demos/models/rings.obj; a textured model, such
+# as assimp's spider (/usr/share/assimp/models/OBJ/spider.obj), shows its
+# textures.  Drag with the left
 # button to turn the model; keys: f flat, s smooth, w wireframe,
 # r reset the view, q quit.
 lappend auto_path [file join [file dirname [info script]] .. build]
@@ -55,12 +58,16 @@ set counts [format "%s: %d vertices, %d triangles, %d groups, %d materials" \
     [KEXmodel_nummaterials_get $model]]
 
 # The drawing modes the keys choose between.  Models without materials
-# are drawn in the default material; kexDraw would warn otherwise.
+# are drawn in the default material; kexDraw would warn otherwise.  The
+# textures are added once they are loaded, in the widget's context.
 set materialBit [expr {[kexHaveMaterials $model] ? $KEX_MATERIAL : 0}]
-array set modes [list \
-    flat      [expr {$KEX_FLAT | $materialBit}] \
-    smooth    [expr {$KEX_SMOOTH | $materialBit}] \
-    wireframe [expr {$KEX_SMOOTH | $materialBit | $KEX_LINE}]]
+proc setModes {textureBit} {
+    array set ::modes [list \
+        flat      [expr {$::KEX_FLAT | $::materialBit | $textureBit}] \
+        smooth    [expr {$::KEX_SMOOTH | $::materialBit | $textureBit}] \
+        wireframe [expr {$::KEX_SMOOTH | $::materialBit | $::KEX_LINE}]]
+}
+setModes 0
 set mode $opt(-mode)
 if {![info exists modes($mode)]} {
     puts stderr "viewer: bad mode \"$mode\": must be flat, smooth or wireframe"
@@ -100,6 +107,13 @@ proc init {w} {
     glEnable $::GL_LIGHT0
     glEnable $::GL_LIGHT1
     glLightModeli $::GL_LIGHT_MODEL_TWO_SIDE 1
+    # The materials' diffuse maps, modulating the lit material; the
+    # highlights are added after the texture, so they stay white.
+    glLightModeli $::GL_LIGHT_MODEL_COLOR_CONTROL $::GL_SEPARATE_SPECULAR_COLOR
+    set textures [kexLoadTextures $::model]
+    if {[kexHaveTexCoords $::model] && [lsearch -not $textures 0] >= 0} {
+        setModes $::KEX_TEXTURE
+    }
 }
 
 proc reshape {w width height} {
