@@ -59,7 +59,8 @@ inline bool resolveIndex(int written, GLuint readSoFar, GLuint total, GLuint *in
 /*
  * The model's groups by name (up to a NUL, as the C string compares),
  * each created with kexAddGroup when its name is first added, so the
- * list is in the order of the file's first g lines.
+ * list runs from the file's last new g name back to "default".  The
+ * name of a line "g default" is the group "default" itself.
  */
 class GroupTable {
 public:

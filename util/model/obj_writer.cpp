@@ -237,6 +237,20 @@ int failed(int status, const char *format, const char *function, const char *pat
 
 const char *const ioFailure = "%s() failed: error writing \"%s\": %s.\n";
 
+/* Whether everything written to fp so far reached the file; errno says
+ * why not. */
+bool flushed(FILE *fp)
+{
+    if (fflush(fp) != 0) {
+        return false;
+    }
+    if (ferror(fp)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 char *kexOBJLibraryPath(const char *filename)
@@ -299,7 +313,7 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
             return KEX_WRITE_MTL_FAILED;
         }
         writeMTL(mtl.stream, model);
-        if (fflush(mtl.stream) != 0 || ferror(mtl.stream)) {
+        if (!flushed(mtl.stream)) {
             int saved = errno;
             ruvexReplaceAbandon(&mtl);
             ruvexReplaceAbandon(&obj);
@@ -310,7 +324,7 @@ int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode)
     size_t base = library.rfind('/');
     writeOBJ(obj.stream, model, mode,
              (mode & KEX_MATERIAL) ? library.c_str() + (base == std::string::npos ? 0 : base + 1) : nullptr);
-    if (fflush(obj.stream) != 0 || ferror(obj.stream)) {
+    if (!flushed(obj.stream)) {
         int saved = errno;
         if (mode & KEX_MATERIAL) {
             ruvexReplaceAbandon(&mtl);
