@@ -192,6 +192,26 @@ TEST_F(Textures, OneTexturePerFileRowsBottomFirst)
     kexDeleteModel(m);
 }
 
+// More files than one batch decodes at once: each material still gets
+// its own file's texels, in material order.
+TEST_F(Textures, ManyFilesEachToItsMaterial)
+{
+    const GLuint files = 19;
+    KEXmodel *m = quadModel(files + 1);
+    for (GLuint i = 1; i <= files; i++) {
+        const unsigned char texel[4] = {static_cast<unsigned char>(10 * i), 7, 3, 255};
+        std::string name = "t" + std::to_string(i) + ".png";
+        setMap(m, i, name, png(name.c_str(), texel, 1, 1, 4));
+    }
+    ASSERT_EQ(kexLoadTextures(m, GL_TRUE), KEX_GL_OK);
+    for (GLuint i = 1; i <= files; i++) {
+        const std::vector<unsigned char> want = {static_cast<unsigned char>(10 * i), 7, 3, 255};
+        EXPECT_EQ(texels(m->info->textures[i], 1, 1), want) << "material " << i;
+    }
+    kexFreeTextures(m);
+    kexDeleteModel(m);
+}
+
 TEST_F(Textures, GreyAndGreyAlphaWidenToRGBA)
 {
     const unsigned char grey[] = {10, 20, 30, 40, 50, 60};          // 3 x 2

@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,20 @@ namespace {
 /* Rows converted per task. */
 const size_t rowGrain = 64;
 
-/* One distinct file and what became of it. */
+/* Distinct files decoded at once, at most: each batch's images are held
+ * until they are uploaded. */
+const unsigned batchLimit = 8;
+
+/* One distinct file (or embedded texture) and what became of it. */
 struct Loaded {
-    std::string key; /* the resolved path, or the embedded texture's name */
-    GLuint name;     /* 0: it could not be read (warned once) */
+    std::string key;        /* the real path, or the embedded texture's name */
+    const KEXtexmap *map;   /* of the first material naming it */
+    GLuint material;        /* that material */
+    RuvexImage image;       /* decoded pixels, until uploaded */
+    bool owned;             /* image.pixels is ours to free */
+    int status;             /* of the reading: 0 or -1 */
+    char message[512];
+    GLuint name;            /* 0: it could not be used (warned once) */
 };
 
 /* The pixels as RGBA, bottom row first, in a new calloc'd block. */
@@ -180,10 +191,11 @@ const KEXembedded *findEmbedded(const KEXmodelinfo *info, const char *file)
 
 /*
  * The map's pixels: an embedded texture's (decoded, or its RGBA as it
- * stands, *owned false) or a file's.  0, or -1 with a message.
+ * stands, *owned false) or a PNG or JPEG file's.  0, or -1 with a
+ * message.  Neither Tcl nor GL: it runs on the workers.
  */
-int readMap(const KEXmodelinfo *info, const KEXtexmap &map, KexImageFallback fallback,
-            void *clientData, RuvexImage *image, bool *owned, char *message, size_t size)
+int readMap(const KEXmodelinfo *info, const KEXtexmap &map, RuvexImage *image, bool *owned,
+            char *message, size_t size)
 {
     *owned = true;
     const KEXembedded *embedded = findEmbedded(info, map.file);
@@ -211,15 +223,7 @@ int readMap(const KEXmodelinfo *info, const KEXtexmap &map, KexImageFallback fal
         *owned = false;
         return 0;
     }
-    if (ruvexImageReadFile(map.path, image, message, size, nullptr) == 0) {
-        return 0;
-    }
-    /* The built-in readers' message says more than a fallback's refusal. */
-    char other[256];
-    if (fallback != nullptr && fallback(clientData, map.path, image, other, sizeof other) == 0) {
-        return 0;
-    }
-    return -1;
+    return ruvexImageReadFile(map.path, image, message, size, nullptr);
 }
 
 /* The key that makes two materials share a texture: one file however
@@ -261,46 +265,66 @@ int kexLoadTexturesWith(KEXmodel *model, GLboolean mipmap, KexImageFallback fall
         return KEX_GL_NO_MEMORY;
     }
 
+    /* The distinct maps in material order, and each material's. */
     std::vector<Loaded> loaded;
-    bool any = false;
+    std::vector<size_t> which(count, SIZE_MAX);
     for (GLuint i = 0; i < count && i < info->nummaterials; i++) {
         const KEXtexmap &map = info->materials[i].maps[KEX_MAP_KD];
         if (map.file == nullptr || (map.path == nullptr && findEmbedded(info, map.file) == nullptr)) {
             continue;
         }
         std::string key = mapKey(info, map);
-        const Loaded *seen = nullptr;
-        for (const Loaded &l : loaded) {
-            if (l.key == key) {
-                seen = &l;
-                break;
-            }
+        size_t k = 0;
+        while (k < loaded.size() && loaded[k].key != key) {
+            k++;
         }
-        if (seen != nullptr) {
-            textures[i] = seen->name;
-            continue;
+        if (k == loaded.size()) {
+            loaded.emplace_back();
+            loaded[k].key = key;
+            loaded[k].map = &map;
+            loaded[k].material = i;
         }
+        which[i] = k;
+    }
 
-        RuvexImage image = {nullptr, 0, 0, 0};
-        bool owned = true;
-        char message[512] = "";
-        GLuint name = 0;
-        if (readMap(info, map, fallback, clientData, &image, &owned, message, sizeof message) == 0) {
-            name = makeTexture(image, mipmap != GL_FALSE, version, message, sizeof message);
-            if (owned) {
-                free(image.pixels);
+    /* Decoded on all cores a batch at a time, uploaded in order. */
+    for (size_t first = 0; first < loaded.size(); first += batchLimit) {
+        size_t last = std::min(loaded.size(), first + batchLimit);
+        ruvex::parallelFor(last - first, [&](size_t j) {
+            Loaded &l = loaded[first + j];
+            l.status = readMap(info, *l.map, &l.image, &l.owned, l.message, sizeof l.message);
+        });
+        for (size_t k = first; k < last; k++) {
+            Loaded &l = loaded[k];
+            /* The built-in readers' message says more than a fallback's refusal. */
+            char other[256];
+            if (l.status != 0 && fallback != nullptr && l.map->path != nullptr
+                    && fallback(clientData, l.map->path, &l.image, other, sizeof other) == 0) {
+                l.status = 0;
+                l.owned = true;
+            }
+            if (l.status == 0) {
+                l.name = makeTexture(l.image, mipmap != GL_FALSE, version, l.message,
+                                     sizeof l.message);
+                if (l.owned) {
+                    free(l.image.pixels);
+                }
+                l.image.pixels = nullptr;
+            }
+            if (l.name == 0) {
+                const char *material = model->materials[l.material].name;
+                printf("kexLoadTextures() warning: can't use texture \"%s\" of material \"%s\": %s.\n",
+                       l.map->path != nullptr ? l.map->path : l.map->file,
+                       material != nullptr ? material : "", l.message);
+                fflush(stdout);
             }
         }
-        if (name == 0) {
-            const char *material = model->materials[i].name;
-            printf("kexLoadTextures() warning: can't use texture \"%s\" of material \"%s\": %s.\n",
-                   map.path != nullptr ? map.path : map.file, material != nullptr ? material : "",
-                   message);
-            fflush(stdout);
-        }
-        loaded.push_back(Loaded{key, name});
-        textures[i] = name;
-        any = any || name != 0;
+    }
+
+    bool any = false;
+    for (GLuint i = 0; i < count; i++) {
+        textures[i] = which[i] != SIZE_MAX ? loaded[which[i]].name : 0;
+        any = any || textures[i] != 0;
     }
 
     /* No texture made: drawing stays exactly as without any. */
