@@ -1,6 +1,6 @@
 # What it costs to hand a large model to OpenGL: kexBuffers (vertex and
 # element buffers, for shader programs) beside kexList (a display list of
-# the same drawing), both smooth and textured, on a torus of size x size
+# the same drawing), smooth or flat and textured, on a torus of size x size
 # quads (2 x size^2 triangles; 1000 gives 2M) with a texture coordinate
 # per vertex.  Each is the median of several runs, ending with glFinish
 # so the GL's own copy is counted, and its objects deleted after.  The
@@ -42,7 +42,7 @@ close $f
 set model [kexReadOBJ $file]
 file delete $file
 kexVertexNormals $model 90.0
-set mode [expr {$KEX_SMOOTH | $KEX_TEXTURE}]
+kexFacetNormals $model
 
 proc median {values} {
     lindex [lsort -real $values] [expr {[llength $values] / 2}]
@@ -66,16 +66,17 @@ pack .w
 update
 .w makecurrent
 
-set list [timed {kexList $model $mode} {glDeleteLists $result 1}]
-set buffers [timed {kexBuffers $model $mode} {kexFreeBuffers $result}]
-set b [kexBuffers $model $mode]
 set threads [expr {[info exists env(RUVEX_THREADS)] ? $env(RUVEX_THREADS) : "all"}]
-
-puts [format "%d triangles, %d buffer vertices, %s threads, median of %d runs" \
-    [KEXmodel_numtriangles_get $model] [dict get $b vertices] $threads $runs]
-puts [format "%-34s %10s" "call (smooth + texture)" "ms"]
-puts [format "%-34s %10.1f" "kexList (display list)" $list]
-puts [format "%-34s %10.1f" "kexBuffers (VAO, VBO, EBO)" $buffers]
-puts [format "%-34s %10.2f" "kexBuffers / kexList" [expr {$buffers / $list}]]
-kexFreeBuffers $b
+puts [format "%d triangles, %s threads, median of %d runs, ms" \
+    [KEXmodel_numtriangles_get $model] $threads $runs]
+puts [format "%-16s %14s %10s %10s %8s" mode "buffer verts" kexList kexBuffers ratio]
+foreach {name mode} [list "smooth+texture" [expr {$KEX_SMOOTH | $KEX_TEXTURE}] \
+        "flat+texture" [expr {$KEX_FLAT | $KEX_TEXTURE}]] {
+    set list [timed {kexList $model $mode} {glDeleteLists $result 1}]
+    set buffers [timed {kexBuffers $model $mode} {kexFreeBuffers $result}]
+    set b [kexBuffers $model $mode]
+    puts [format "%-16s %14d %10.1f %10.1f %8.2f" $name [dict get $b vertices] $list $buffers \
+        [expr {$buffers / $list}]]
+    kexFreeBuffers $b
+}
 exit
