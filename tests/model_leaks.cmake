@@ -19,3 +19,20 @@ if(TARGET model_corpus_test)
     endif()
   endif()
 endif()
+
+# The same for kexImport and kexExport: assimp's broken files and round
+# trips, read and freed many times.
+if(TARGET model_import_test)
+  set(RUVEX_IMPORT_LEAK_FILTER --gtest_filter=*NothingLeaks*)
+  if(RUVEX_SANITIZE)
+    add_test(NAME leaks.model_import COMMAND model_import_test ${RUVEX_IMPORT_LEAK_FILTER})
+    set_tests_properties(leaks.model_import PROPERTIES ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  elseif(RUVEX_VALGRIND)
+    add_test(NAME leaks.model_import
+      COMMAND ${RUVEX_VALGRIND} --quiet --leak-check=full --show-leak-kinds=definite,indirect
+              --errors-for-leak-kinds=definite,indirect --error-exitcode=1
+              $<TARGET_FILE:model_import_test> ${RUVEX_IMPORT_LEAK_FILTER})
+    set_tests_properties(leaks.model_import PROPERTIES TIMEOUT 600)
+  endif()
+endif()

@@ -207,7 +207,10 @@ public:
 private:
     std::string inFolder(const char *name) const
     {
-        return name[0] == '/' ? std::string(name) : folder + name;
+        if (name[0] == '/') {
+            return name;
+        }
+        return folder + (strncmp(name, "./", 2) == 0 ? name + 2 : name);
     }
 
     std::string folder;
@@ -556,16 +559,18 @@ int kexExportFile(KEXmodel *model, const char *filename, const char *format, cha
         if (writesItself(id)) {
             status = exportWritingItself(exporter, scene.get(), name, id, why);
         } else {
-            /* The exporter is given the bare file name, in the target's
-             * folder through the file system: files that name each other
-             * then do so by relative names (glTF 1 would write the full
-             * path of its .bin, which its reader cannot follow). */
+            /* The exporter is given the file's name in the current folder,
+             * which the file system takes in the target's: files that name
+             * each other then do so by relative names (glTF 1 would write
+             * the full path of its .bin, which its reader cannot follow). */
             char *dir = kexDirName(name);
             std::string folder = dir != nullptr ? dir : "";
             free(dir);
             ReplacingFiles *files = new ReplacingFiles(folder);
             exporter.SetIOHandler(files);
-            std::string bare = std::string(name).substr(folder.size());
+            /* "./" keeps the exporters that take the folder of the name
+             * they are given (Collada's texture files) in this one. */
+            std::string bare = "./" + std::string(name).substr(folder.size());
             if (exporter.Export(scene.get(), id, bare, aiProcess_ValidateDataStructure) != AI_SUCCESS) {
                 why = !files->firstError.empty() ? files->firstError : std::string(exporter.GetErrorString());
                 status = files->firstError.empty() ? KEX_WRITE_IO_FAILED : KEX_WRITE_OBJ_FAILED;

@@ -340,21 +340,23 @@ void faceNormals(KEXmodel *model)
     }
 }
 
+/* The MTL reader's defaults, so both readers agree on what a file
+ * leaves unsaid. */
 void setDefaults(KEXmaterial *m)
 {
     const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat emissive[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     memcpy(m->diffuse, diffuse, sizeof(diffuse));
     memcpy(m->ambient, ambient, sizeof(ambient));
     memcpy(m->specular, specular, sizeof(specular));
-    memcpy(m->emmissive, emissive, sizeof(emissive));
     m->shininess = 65.0f;
 }
 
+/* The colour's red, green and blue, and with withAlpha its alpha (the
+ * MTL reader likewise keeps the default alpha of all but diffuse). */
 bool getColour(const aiMaterial *material, const char *key, unsigned int type, unsigned int index,
-               GLfloat out[4])
+               GLfloat out[4], bool withAlpha = false)
 {
     aiColor4D colour;
     if (material->Get(key, type, index, colour) != AI_SUCCESS) {
@@ -363,7 +365,9 @@ bool getColour(const aiMaterial *material, const char *key, unsigned int type, u
     out[0] = colour.r;
     out[1] = colour.g;
     out[2] = colour.b;
-    out[3] = colour.a;
+    if (withAlpha) {
+        out[3] = colour.a;
+    }
     return true;
 }
 
@@ -469,8 +473,8 @@ void fillMaterials(KEXmodel *model, const aiScene *scene, const char *filename, 
             }
             m->name = newString(name.C_Str());
             if (material != nullptr) {
-                if (!getColour(material, AI_MATKEY_COLOR_DIFFUSE, m->diffuse)) {
-                    getColour(material, AI_MATKEY_BASE_COLOR, m->diffuse);
+                if (!getColour(material, AI_MATKEY_COLOR_DIFFUSE, m->diffuse, true)) {
+                    getColour(material, AI_MATKEY_BASE_COLOR, m->diffuse, true);
                 }
                 getColour(material, AI_MATKEY_COLOR_AMBIENT, m->ambient);
                 getColour(material, AI_MATKEY_COLOR_SPECULAR, m->specular);
@@ -626,6 +630,42 @@ KEXmodel *buildModel(const aiScene *scene, const char *filename, const KEXimport
     return holder.release();
 }
 
+/*
+ * assimp 5.2's OFF reader allocates what the header's counts promise
+ * before it reads a vertex: 30 bytes claiming 353535235358 vertices cost
+ * 11 GB and seconds.  Each vertex and face takes bytes of the file, so
+ * counts adding up to more than its size are refused first.
+ */
+bool offCountsExceedFile(const char *filename)
+{
+    FILE *fp = fopen(filename, "rb");
+    if (fp == nullptr) {
+        return false; /* assimp says why */
+    }
+    char text[512];
+    size_t n = fread(text, 1, sizeof(text) - 1, fp);
+    fseek(fp, 0, SEEK_END);
+    long size = ftell(fp);
+    fclose(fp);
+    text[n] = 0;
+    /* The header: the keyword line (OFF, COFF, NOFF, ...), then, after
+     * any comment lines, the vertex and face counts. */
+    const char *p = strstr(text, "OFF");
+    if (p == nullptr || size < 0) {
+        return false;
+    }
+    p = strchr(p, '\n');
+    while (p != nullptr && p[1] == '#') {
+        p = strchr(p + 1, '\n');
+    }
+    unsigned long long vertices = 0, faces = 0;
+    if (p == nullptr || sscanf(p + 1, "%llu %llu", &vertices, &faces) != 2) {
+        return false;
+    }
+    return vertices > (unsigned long long)size || faces > (unsigned long long)size
+           || vertices + faces > (unsigned long long)size;
+}
+
 unsigned int postProcessing(const KEXimportoptions &options, Assimp::Importer &importer)
 {
     unsigned int flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
@@ -680,6 +720,10 @@ KEXmodel *kexImportFile(const char *filename, const KEXimportoptions *options, c
     try {
         if (filename == nullptr) {
             throw ImportFailure(newMessage("kexImport() failed: no file name given."));
+        }
+        if (hasExtension(filename, "off") && offCountsExceedFile(filename)) {
+            throw ImportFailure(newMessage("kexImport() failed: can't read \"%s\": its header counts "
+                                           "more vertices and faces than the file could hold.", filename));
         }
         Assimp::Importer importer;
         unsigned int flags = postProcessing(chosen, importer);
