@@ -74,23 +74,32 @@ Find(T *slot, const char *name)
     *slot = reinterpret_cast<T>(RuvexglEglProcAddress(name));
 }
 
+/* EGL hands out the same entry for every context (its dispatch routes
+ * the call), so the look-up is made once. */
 void
 FindFramebuffers(Framebuffers *f)
 {
+    static Framebuffers found;
+    static bool looked;
+
     memset(f, 0, sizeof(*f));
     if (ContextVersion() < 30) {
         return;
     }
-    Find(&f->bindFramebuffer, "glBindFramebuffer");
-    Find(&f->bindBuffer, "glBindBuffer");
-    Find(&f->genFramebuffers, "glGenFramebuffers");
-    Find(&f->deleteFramebuffers, "glDeleteFramebuffers");
-    Find(&f->genRenderbuffers, "glGenRenderbuffers");
-    Find(&f->deleteRenderbuffers, "glDeleteRenderbuffers");
-    Find(&f->bindRenderbuffer, "glBindRenderbuffer");
-    Find(&f->renderbufferStorage, "glRenderbufferStorage");
-    Find(&f->framebufferRenderbuffer, "glFramebufferRenderbuffer");
-    Find(&f->blitFramebuffer, "glBlitFramebuffer");
+    if (!looked) {
+        Find(&found.bindFramebuffer, "glBindFramebuffer");
+        Find(&found.bindBuffer, "glBindBuffer");
+        Find(&found.genFramebuffers, "glGenFramebuffers");
+        Find(&found.deleteFramebuffers, "glDeleteFramebuffers");
+        Find(&found.genRenderbuffers, "glGenRenderbuffers");
+        Find(&found.deleteRenderbuffers, "glDeleteRenderbuffers");
+        Find(&found.bindRenderbuffer, "glBindRenderbuffer");
+        Find(&found.renderbufferStorage, "glRenderbufferStorage");
+        Find(&found.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+        Find(&found.blitFramebuffer, "glBlitFramebuffer");
+        looked = true;
+    }
+    *f = found;
 }
 
 void
