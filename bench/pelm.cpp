@@ -8,7 +8,11 @@
 // scheduling and render are all there is. Rounds alternate so drift hits
 // every loop alike. The swap of a software server costs hundreds of
 // microseconds and varies, so a second table times frames in pairs, each
-// against a C frame just before or after it.
+// against a C frame just before or after it. A third table runs a script
+// animation on a 64 x 64 widget in the event loop (display callback:
+// glClear, swapbuffers, postredisplay) against its floor, the same frames
+// made by an idle callback with the buffer swap in C: best of several
+// alternating rounds, and the ratio.
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +106,13 @@ int PairedCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     return TCL_OK;
 }
 
+// cswap: glXSwapBuffers on what is current, nothing else.
+int CSwapCmd(ClientData, Tcl_Interp *, int, Tcl_Obj *const[])
+{
+    glXSwapBuffers(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+    return TCL_OK;
+}
+
 int CFrameCmd(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[])
 {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -150,6 +161,31 @@ proc emptyWidgetLoop {n} {
     return $t
 }
 proc emptyScriptLoop {n} {timed $n {nothing .w}}
+
+# The animation and its floor, each n frames in the event loop.
+proc animate {w} {
+    glClear $::GL_COLOR_BUFFER_BIT
+    $w swapbuffers
+    if {[incr ::left -1] > 0} {$w postredisplay}
+}
+proc floorFrame {} {
+    glClear $::GL_COLOR_BUFFER_BIT
+    cswap
+    if {[incr ::left -1] > 0} {after idle floorFrame}
+}
+proc untilDone {n start} {
+    set ::left $n
+    set t0 [clock microseconds]
+    eval $start
+    while {$::left > 0} {vwait ::left}
+    glFinish
+    expr {([clock microseconds] - $t0) * 1e-6}
+}
+pelm .small -width 64 -height 64 -double true -displayproc animate
+pack .small
+update
+proc animationLoop {n} {untilDone $n {.small postredisplay}}
+proc floorLoop {n} {.small makecurrent; untilDone $n {after idle floorFrame}}
 )TCL";
 
 double Median(std::vector<double> v)
@@ -175,6 +211,37 @@ int main(int argc, char *argv[])
     Tcl_CreateObjCommand(interp, "idle", IdleCmd, NULL, NULL);
     Tcl_CreateObjCommand(interp, "cframe", CFrameCmd, NULL, NULL);
     Tcl_CreateObjCommand(interp, "paired", PairedCmd, NULL, NULL);
+    Tcl_CreateObjCommand(interp, "cswap", CSwapCmd, NULL, NULL);
+
+    {
+	// The animation against its floor, alternating, best of the rounds.
+	const int animationFrames = 300, animationRounds = 9;
+	double best[2] = {1e9, 1e9};
+	const char *animationLoops[2] = {"floorLoop %d", "animationLoop %d"};
+	for (int round = 0; round < animationRounds; round++) {
+	    for (int k = 0; k < 2; k++) {
+		char text[64];
+		double t;
+		snprintf(text, sizeof(text), animationLoops[(k + round) % 2], animationFrames);
+		if (Tcl_Eval(interp, text) != TCL_OK
+			|| Tcl_GetDoubleFromObj(interp, Tcl_GetObjResult(interp), &t) != TCL_OK) {
+		    fprintf(stderr, "bench_pelm: %s\n", Tcl_GetStringResult(interp));
+		    return 1;
+		}
+		int which = (k + round) % 2;
+		best[which] = std::min(best[which], t * 1e6 / animationFrames);
+	    }
+	}
+	printf("script animation, 64 x 64, %d frames in the event loop, best of %d alternating rounds\n",
+		animationFrames, animationRounds);
+	printf("%-52s %10s %10s\n", "loop", "us/frame", "ratio");
+	printf("%-52s %10.2f %10.2f\n", "floor: idle callback, glClear + swap in C", best[0], 1.0);
+	printf("%-52s %10.2f %10.2f\n", "widget: glClear, swapbuffers, postredisplay", best[1],
+		best[1] / best[0]);
+	printf("\n");
+	// The loops below draw on the large widget's context.
+	Tcl_Eval(interp, ".w render");
+    }
 
     enum { C, SCRIPT, WIDGET, UPDATE, EMPTY_SCRIPT, EMPTY_WIDGET, LOOPS };
     const char *loops[LOOPS] = {"cloop %d $id", "scriptLoop %d", "widgetLoop %d",

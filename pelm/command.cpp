@@ -418,6 +418,13 @@ Pelm_SetTimerFunc(Pelm *w, Pelm_Callback *proc)
     }
 }
 
+/* A refusal that the server sent after the call had returned. */
+static void
+LateRefusal(ClientData owner, const char *message, const char *detail)
+{
+    PelmReportRefusal(static_cast<const Pelm *>(owner), message, detail);
+}
+
 const char *
 PelmBindWidget(const Pelm *w)
 {
@@ -426,7 +433,8 @@ PelmBindWidget(const Pelm *w)
 	PelmReleaseCurrent(w != NULL ? w->display : NULL);
 	return NULL;
     }
-    return PelmMakeCurrent(w->context, Tk_WindowId(w->tkwin))
+    return PelmMakeCurrent(w->context, Tk_WindowId(w->tkwin), LateRefusal,
+	    (ClientData) w)
 	    ? NULL : PELM_MSG_MAKECURRENT;
 }
 
@@ -438,7 +446,8 @@ PelmSwapWidget(const Pelm *w)
     }
     if (w->doubleFlag) {
 	if (w->context != NULL && w->tkwin != NULL && Tk_WindowId(w->tkwin) != None
-		&& !PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin))) {
+		&& !PelmSwapBuffers(w->context, Tk_WindowId(w->tkwin),
+			LateRefusal, (ClientData) w)) {
 	    return PELM_MSG_SWAP;
 	}
     } else if (PelmHaveCurrent()) {

@@ -448,6 +448,7 @@ PelmCmdDeletedProc(ClientData clientData)
 	    PelmForgetWindow(w->display, Tk_WindowId(tkwin));
 	}
 	PelmContextForgetDebug(w->context, w);
+	PelmContextForgetOwner(w->context, w);
 	PelmContextRelease(w->context);
 	w->context = NULL;
     }

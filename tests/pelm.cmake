@@ -26,3 +26,14 @@ if(TARGET ruvexPelm)
   set_target_properties(pelmtest PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   ruvex_target_defaults(pelmtest)
 endif()
+
+# Preloaded into a child tclsh to count its X round trips (xcount.cpp).
+if(TARGET ruvexPelm)
+  add_library(xcount SHARED ${CMAKE_CURRENT_SOURCE_DIR}/pelmtest/xcount.cpp)
+  target_include_directories(xcount PRIVATE ${TCL_INCLUDE_DIR} ${TK_INCLUDE_DIR})
+  target_compile_definitions(xcount PRIVATE USE_TCL_STUBS USE_TK_STUBS)
+  target_link_libraries(xcount PRIVATE OpenGL::GL OpenGL::GLX ${TK_STUB_LIBRARY} ${TCL_STUB_LIBRARY}
+    ${X11_LIBRARIES} ${CMAKE_DL_LIBS})
+  set_target_properties(xcount PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  ruvex_target_defaults(xcount)
+endif()

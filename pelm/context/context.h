@@ -114,9 +114,21 @@ Window PelmPlainWindow(Tk_Window tkwin, Window parent);
 
 void PelmFreeColormap(Display *display, Colormap colormap);
 
+/* Reports to the owner of a call that the server refused it after the
+ * call had returned success: called at idle time, with one of the
+ * messages above and the detail of its error code ("SWAP"). */
+typedef void (PelmRefused)(ClientData owner, const char *message,
+	const char *detail);
+
+/* Drops every late report still owed to owner (a widget going away). */
+void PelmContextForgetOwner(PelmContext *context, ClientData owner);
+
 /* Makes the context current on window; 1 on success, 0 when GLX or the
- * server refused (the X error is caught). */
-int PelmMakeCurrent(PelmContext *context, Window window);
+ * server refused (the X error is caught). With late set the call waits
+ * for no answer from the server: a refusal that arrives afterwards goes to
+ * late(owner, ...); with late NULL the call waits for the answer. */
+int PelmMakeCurrent(PelmContext *context, Window window, PelmRefused *late,
+	ClientData owner);
 /* Releases whatever context is current on display. */
 void PelmReleaseCurrent(Display *display);
 /* Releases the current context if it is current on window, which is about
@@ -130,8 +142,11 @@ int PelmSetSwapInterval(PelmContext *context, Window window, int interval);
 /* Swaps window's buffers. When the server refuses (Mesa drops the buffers
  * of a window a shared context has left), the context is bound to window
  * for the swap, then whatever was current before is current again.
- * 1 on success, 0 when the swap was refused. */
-int PelmSwapBuffers(PelmContext *context, Window window);
+ * 1 on success, 0 when the swap was refused. With late set and the
+ * context current on window (a frame's swap) the call waits for no
+ * answer: a refusal that arrives afterwards goes to late(owner, ...). */
+int PelmSwapBuffers(PelmContext *context, Window window, PelmRefused *late,
+	ClientData owner);
 
 /* 1 when some context is current in this thread. */
 int PelmHaveCurrent(void);

@@ -4,7 +4,10 @@
  *	The GLX back end of the widget's context layer. X errors that GLX
  *	calls raise are caught by a Tk error handler around the call and an
  *	XSync, so a bad visual or drawable gives a message, not Xlib's default
- *	handler (which ends the process).
+ *	handler (which ends the process). A frame's swap and a switch of the
+ *	current context cannot afford that round trip (one XSync is a tenth of
+ *	a small frame): their requests are watched by serial instead, and an
+ *	error that arrives later is handed to the caller's report procedure.
  */
 
 #include <cstdio>
@@ -20,12 +23,28 @@
 #include "debug_output.h"
 #include "request.h"
 
+/* The requests of one watched call: serials first .. last (last is
+ * ULONG_MAX while the call runs). */
+struct PelmWatchedCall {
+    unsigned long first, last;
+    PelmRefused *late;		/* NULL: a free slot, or an owner forgotten */
+    ClientData owner;
+    const char *message, *detail;
+    int failed;			/* an error arrived for one of its requests */
+};
+
+/* Calls whose answer may still come; more wait for the server to settle. */
+enum { PELM_WATCHED_MAX = 16 };
+
 struct PelmContext {
     Display *display;
     GLXContext glx;
     PelmFormat format;
     int users;
     PelmDebugSink *debug;	/* a debug context's message queue, or NULL */
+    Tk_ErrorHandler watcher;	/* catches the errors of the watched calls */
+    PelmWatchedCall watched[PELM_WATCHED_MAX];
+    int deliveryPending;	/* DeliverLate is scheduled at idle time */
 };
 
 namespace {
@@ -62,6 +81,108 @@ private:
     Tk_ErrorHandler handler_;
     int code_ = 0;
 };
+
+/* Hands the errors that arrived for finished calls to their owners; at
+ * idle time, never from inside Xlib's error dispatch. */
+void
+DeliverLate(ClientData clientData)
+{
+    PelmContext *context = static_cast<PelmContext *>(clientData);
+
+    context->deliveryPending = 0;
+    for (PelmWatchedCall &call : context->watched) {
+	if (call.failed && call.late != NULL && call.last != ~0UL) {
+	    PelmRefused *late = call.late;
+	    call.late = NULL;
+	    late(call.owner, call.message, call.detail);
+	}
+    }
+}
+
+/* The context's long-lived handler: claims the errors of its watched
+ * calls, by serial, and passes every other error on. */
+int
+CatchWatched(ClientData clientData, XErrorEvent *event)
+{
+    PelmContext *context = static_cast<PelmContext *>(clientData);
+
+    for (PelmWatchedCall &call : context->watched) {
+	if (call.late != NULL && call.first <= event->serial && event->serial <= call.last) {
+	    if (!call.failed && call.last != ~0UL && !context->deliveryPending) {
+		context->deliveryPending = 1;
+		Tcl_DoWhenIdle(DeliverLate, context);
+	    }
+	    call.failed = 1;
+	    return 0;
+	}
+    }
+    return 1;
+}
+
+/* Frees the slots of calls the server has answered without an error. */
+void
+DropAnswered(PelmContext *context)
+{
+    unsigned long answered = LastKnownRequestProcessed(context->display);
+
+    for (PelmWatchedCall &call : context->watched) {
+	if (call.late != NULL && !call.failed && call.last != ~0UL && call.last <= answered) {
+	    call.late = NULL;
+	}
+    }
+}
+
+/* A slot for a call about to be made: its requests start at the next
+ * serial. When every slot waits for an answer, the server is asked for
+ * all of them once (a round trip every PELM_WATCHED_MAX frames at worst,
+ * when no event is ever read). */
+PelmWatchedCall *
+StartWatch(PelmContext *context, PelmRefused *late, ClientData owner,
+	const char *message, const char *detail)
+{
+    PelmWatchedCall *slot = NULL;
+
+    for (int pass = 0; slot == NULL && pass < 2; pass++) {
+	if (pass == 1) {
+	    XSync(context->display, False);
+	}
+	DropAnswered(context);
+	for (PelmWatchedCall &call : context->watched) {
+	    if (call.late == NULL) {
+		slot = &call;
+		break;
+	    }
+	}
+    }
+    if (slot == NULL) {
+	return NULL;	/* every slot holds an error not yet delivered */
+    }
+    slot->first = NextRequest(context->display);
+    slot->last = ~0UL;
+    slot->late = late;
+    slot->owner = owner;
+    slot->message = message;
+    slot->detail = detail;
+    slot->failed = 0;
+    return slot;
+}
+
+/* Ends a watched call: 0 when an error has already arrived for it (it is
+ * reported now, not late), else 1 and a later error goes to the owner. */
+int
+FinishWatch(PelmContext *context, PelmWatchedCall *slot)
+{
+    unsigned long next = NextRequest(context->display);
+
+    if (slot->failed || next == slot->first) {
+	/* Failed while it ran, or it sent nothing to wait for. */
+	int failed = slot->failed;
+	slot->late = NULL;
+	return !failed;
+    }
+    slot->last = next - 1;
+    return 1;
+}
 
 int
 HaveGlx(Display *display, int *errorBase)
@@ -153,6 +274,7 @@ WrapContext(Display *display, GLXContext glx, const PelmFormat *format,
     context->glx = glx;
     context->format = *format;
     context->users = 1;
+    context->watcher = Tk_CreateErrorHandler(display, -1, -1, -1, CatchWatched, context);
     return context;
 }
 
@@ -520,6 +642,12 @@ PelmContextRelease(PelmContext *context)
     XErrorTrap trap(context->display);
     glXDestroyContext(context->display, context->glx);
     trap.Finish();
+    /* The sync above answered every watched call: the watcher is never
+     * called again, so the record can go. */
+    Tk_DeleteErrorHandler(context->watcher);
+    if (context->deliveryPending) {
+	Tcl_CancelIdleCall(DeliverLate, context);
+    }
     if (context->debug != NULL) {
 	PelmDebugSinkFree(context->debug);
     }
@@ -626,15 +754,32 @@ PelmFreeColormap(Display *display, Colormap colormap)
     }
 }
 
+void
+PelmContextForgetOwner(PelmContext *context, ClientData owner)
+{
+    for (PelmWatchedCall &call : context->watched) {
+	if (call.owner == owner) {
+	    call.late = NULL;
+	}
+    }
+}
+
 int
-PelmMakeCurrent(PelmContext *context, Window window)
+PelmMakeCurrent(PelmContext *context, Window window, PelmRefused *late,
+	ClientData owner)
 {
     /* Every render makes current: skip the call when nothing changes. */
     if (glXGetCurrentContext() == context->glx
 	    && glXGetCurrentDrawable() == window) {
 	return 1;
     }
-    return BindCurrent(context->display, window, context->glx);
+    PelmWatchedCall *watch = late != NULL ? StartWatch(context, late, owner,
+	    PELM_MSG_MAKECURRENT, "MAKECURRENT") : NULL;
+    if (watch == NULL) {
+	return BindCurrent(context->display, window, context->glx);
+    }
+    int ok = glXMakeCurrent(context->display, window, context->glx);
+    return FinishWatch(context, watch) && ok;
 }
 
 void
@@ -679,7 +824,7 @@ PelmSetSwapInterval(PelmContext *context, Window window, int interval)
 	typedef int (*SwapIntervalMESA)(unsigned int);
 	SwapIntervalMESA set = (SwapIntervalMESA) glXGetProcAddressARB(
 		(const GLubyte *) "glXSwapIntervalMESA");
-	if (set != NULL && PelmMakeCurrent(context, window)) {
+	if (set != NULL && PelmMakeCurrent(context, window, NULL, NULL)) {
 	    return set((unsigned int) interval) == 0;
 	}
     }
@@ -687,10 +832,22 @@ PelmSetSwapInterval(PelmContext *context, Window window, int interval)
 }
 
 int
-PelmSwapBuffers(PelmContext *context, Window window)
+PelmSwapBuffers(PelmContext *context, Window window, PelmRefused *late,
+	ClientData owner)
 {
     Display *display = context->display;
 
+    /* A frame's swap: the context is current on the window, which holds
+     * its buffers, so nothing but a lost window can refuse it. */
+    if (late != NULL && glXGetCurrentContext() == context->glx
+	    && glXGetCurrentDrawable() == window) {
+	PelmWatchedCall *watch = StartWatch(context, late, owner,
+		PELM_MSG_SWAP, "SWAP");
+	if (watch != NULL) {
+	    glXSwapBuffers(display, window);
+	    return FinishWatch(context, watch);
+	}
+    }
     XErrorTrap trap(display);
     glXSwapBuffers(display, window);
     if (trap.Finish() == 0) {
