@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <limits.h>
@@ -596,6 +597,116 @@ std::string readInChild(const std::string &file, size_t piece, int threads, cons
     return text.str();
 }
 
+// A digest of everything a model holds, for models too large to print.
+std::string digest(const KEXmodel *m)
+{
+    uint64_t h = 1469598103934665603ULL;
+    auto bytes = [&](const void *p, size_t n) {
+        const unsigned char *b = static_cast<const unsigned char *>(p);
+        for (size_t i = 0; p != nullptr && i < n; i++) {
+            h = (h ^ b[i]) * 1099511628211ULL;
+        }
+    };
+    GLuint counts[4] = {m->numvertices, m->numnormals, m->numtexcoords, m->numtriangles};
+    bytes(counts, sizeof counts);
+    bytes(m->vertices, 12 * (size_t(m->numvertices) + 1));
+    bytes(m->normals, m->normals ? 12 * (size_t(m->numnormals) + 1) : 0);
+    bytes(m->texcoords, m->texcoords ? 8 * (size_t(m->numtexcoords) + 1) : 0);
+    bytes(m->triangles, sizeof(KEXtriangle) * m->numtriangles);
+    for (const KEXgroup *g = m->groups; g != nullptr; g = g->next) {
+        bytes(g->name, strlen(g->name));
+        bytes(&g->material, sizeof g->material);
+        bytes(g->triangles, sizeof(GLuint) * g->numtriangles);
+    }
+    char text[64];
+    snprintf(text, sizeof text, "%u triangles, digest %016llx\n", m->numtriangles, (unsigned long long) h);
+    return text;
+}
+
+// A grid of n x n vertices in the full form, its rows of faces in two
+// groups by turns: about 120 n^2 bytes.
+std::string gridText(int n)
+{
+    std::string text;
+    text.reserve(size_t(n) * n * 180);
+    char line[96];
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < n; i++) {
+            snprintf(line, sizeof line, "v %.4f %.4f %.4f\nvt %.4f %.4f\nvn 0 0.6 0.8\n", i * 0.01, j * 0.01,
+                     (i * 7 + j) % 13 * 0.001, i / double(n), j / double(n));
+            text += line;
+        }
+    }
+    for (int j = 0; j + 1 < n; j++) {
+        text += j % 2 == 0 ? "g even\n" : "g odd\n";
+        for (int i = 0; i + 1 < n; i++) {
+            int a = j * n + i + 1, b = a + 1, c = a + n + 1, d = a + n;
+            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d);
+            text += line;
+        }
+    }
+    return text;
+}
+
+// A child process of this program reads a file (see childRead below) with
+// RUVEX_THREADS set, and limits as given in the environment; its output.
+std::string readInLimitedChild(const std::string &file, size_t piece, int threads, const std::string &scratch,
+                               const std::string &limits)
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) {
+        return "no /proc/self/exe";
+    }
+    self[n] = '\0';
+    std::string out = scratch + "/child.out";
+    std::string command = limits + " RUVEX_THREADS=" + std::to_string(threads) + " KEX_OBJ_CHILD_READ='" + file +
+        "' KEX_OBJ_CHILD_PIECE=" + std::to_string(piece) + " KEX_OBJ_CHILD_DIGEST=1 '" + self + "' >'" + out +
+        "' 2>&1";
+    if (system(command.c_str()) != 0) {
+        return "child failed";
+    }
+    std::ifstream o(out);
+    std::stringstream text;
+    text << o.rdbuf();
+    return text.str();
+}
+
+// A read that fits in the address space on one thread fits on sixteen:
+// the workers take no heap of their own.  The limit is the address space
+// the child has before the read plus the file, twice its arrays, 64 MiB
+// and 8 MiB (a stack) for each of 16 threads.
+TEST(ObjReader, SameReadOnOneAndManyThreadsUnderAnAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes terabytes of address space";
+#endif
+    TempDir dir;
+    std::string text = gridText(800);
+    std::string file = dir.write("grid.obj", text);
+    size_t arrays = size_t(800) * 800 * (12 + 12 + 8) + size_t(799) * 799 * 2 * (sizeof(KEXtriangle) + 4);
+    size_t extra = (text.size() + 2 * arrays + (size_t(64) << 20) + 16 * (size_t(8) << 20)) >> 20;
+    std::string limit = "KEX_OBJ_CHILD_AS_MIB=" + std::to_string(extra);
+    std::string one = readInLimitedChild(file, 1 << 20, 1, dir.path, limit);
+    EXPECT_NE(one.find("1276802 triangles, digest"), std::string::npos) << one;
+    for (int threads : {4, 16}) {
+        EXPECT_EQ(readInLimitedChild(file, 1 << 20, threads, dir.path, limit), one) << threads << " threads";
+    }
+}
+
+// Cutting a file into pieces costs its size, however long its lines: a
+// 24 MB comment line in pieces of 1 KiB read within a few seconds of
+// processor time (the child is stopped at 20), the same on 1 and 4 threads.
+TEST(ObjReader, OneLongLineReadInLinearTime)
+{
+    TempDir dir;
+    std::string text = "v 0 0 0\nv 1 0 0\n# " + std::string(size_t(24) << 20, 'x') + "\nv 0 1 0\nf 1 2 3\n";
+    std::string file = dir.write("long.obj", text);
+    std::string one = readInLimitedChild(file, 1024, 1, dir.path, "KEX_OBJ_CHILD_CPU=20");
+    EXPECT_NE(one.find("1 triangles, digest"), std::string::npos) << one;
+    EXPECT_EQ(readInLimitedChild(file, 1024, 4, dir.path, "KEX_OBJ_CHILD_CPU=20"), one);
+}
+
 // The same model and the same messages on one thread and on four.
 TEST(ObjReader, SameReadOnOneAndOnFourThreads)
 {
@@ -619,6 +730,19 @@ TEST(ObjReader, SameReadOnOneAndOnFourThreads)
     }
 }
 
+// Bytes of address space this process holds.
+rlim_t addressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmSize:") == 0) {
+            return rlim_t(strtoull(line.c_str() + 7, nullptr, 10)) << 10;
+        }
+    }
+    return 0;
+}
+
 // The child's side: read the file named by the environment, print the
 // model and let the messages go where they go, then end before the tests.
 struct ChildRead {
@@ -629,9 +753,23 @@ struct ChildRead {
         if (file == nullptr || piece == nullptr) {
             return;
         }
+        if (const char *mib = getenv("KEX_OBJ_CHILD_AS_MIB")) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = addressSpace() + (rlim_t(strtoul(mib, nullptr, 10)) << 20);
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (const char *cpu = getenv("KEX_OBJ_CHILD_CPU")) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = rlim_t(strtoul(cpu, nullptr, 10));
+            setrlimit(RLIMIT_CPU, &limit);
+        }
         KEXmodel *m = kexReadOBJBlocks(file, strtoul(piece, nullptr, 10));
         fflush(stderr);
-        printf("%s", m != nullptr ? dump(m).c_str() : "NULL\n");
+        if (getenv("KEX_OBJ_CHILD_DIGEST") != nullptr) {
+            printf("%s", m != nullptr ? digest(m).c_str() : "NULL\n");
+        } else {
+            printf("%s", m != nullptr ? dump(m).c_str() : "NULL\n");
+        }
         fflush(stdout);
         kexDeleteModel(m);
         _exit(0);

@@ -110,22 +110,32 @@ void FileText::release(const char *from, const char *to) const
 
 const char *FileText::lineStart(size_t offset) const
 {
+    return lineStartWithin(offset, length);
+}
+
+const char *FileText::lineStartWithin(size_t offset, size_t limit) const
+{
     if (offset == 0) {
         return data;
     }
     if (offset >= length) {
         return data + length;
     }
+    if (limit >= length) {
+        limit = length;
+    }
+    if (limit < offset) {
+        return nullptr;
+    }
+    const char *none = limit == length ? data + length : nullptr;
     if (!mapped) {
-        if (data[offset - 1] == '\n') {
-            return data + offset;
-        }
-        const char *nl = static_cast<const char *>(memchr(data + offset, '\n', length - offset));
-        return nl != nullptr ? nl + 1 : data + length;
+        const char *nl = static_cast<const char *>(memchr(data + offset - 1, '\n', limit - offset + 1));
+        return nl != nullptr ? nl + 1 : none;
     }
     char block[4096];
-    for (size_t at = offset - 1; at < length;) {
-        ssize_t got = pread(fd, block, sizeof block, off_t(at));
+    for (size_t at = offset - 1; at < limit;) {
+        size_t want = limit - at < sizeof block ? limit - at : sizeof block;
+        ssize_t got = pread(fd, block, want, off_t(at));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -138,7 +148,7 @@ const char *FileText::lineStart(size_t offset) const
         }
         at += size_t(got);
     }
-    return data + length;
+    return none;
 }
 
 }  // namespace kexobj

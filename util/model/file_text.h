@@ -48,6 +48,14 @@ public:
      */
     const char *lineStart(size_t offset) const;
 
+    /*
+     * lineStart(offset) when it lies at or before limit (a line end in
+     * the bytes offset - 1 .. limit - 2), else null: the bytes read are
+     * bounded by limit - offset, so that cutting a text into pieces
+     * reads each byte once however long its lines are.
+     */
+    const char *lineStartWithin(size_t offset, size_t limit) const;
+
 private:
     char *data = nullptr;
     size_t length = 0;

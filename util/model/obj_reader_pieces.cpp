@@ -27,6 +27,7 @@
 #include "text_scan.h"
 #include "../parallel/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <stdint.h>
@@ -44,20 +45,117 @@ namespace {
 using kexscan::skipBlanks;
 using kexscan::skipWord;
 
-/* A line of a piece that the merge must see, in file order. */
+/* A line of a piece that the merge must see, in file order.  Its name
+ * is a span of the text: the workers copy nothing. */
 struct Event {
     enum Kind { GROUP, USEMTL, MTLLIB } kind;
-    std::string name;
-    unsigned long long trianglesAfter = 0; /* GROUP: up to the next g line of the piece */
-    KEXgroup *group = nullptr;             /* GROUP: set by the merge */
-    GLuint listStart = 0;                  /* GROUP: its first slot in the group's list */
+    const char *name;
+    size_t nameLength;
+    unsigned long long trianglesAfter; /* GROUP: up to the next g line of the piece */
+    KEXgroup *group;                   /* GROUP: set by the merge */
+    GLuint listStart;                  /* GROUP: its first slot in the group's list */
+
+    std::string nameText() const { return std::string(name, nameLength); }
+};
+
+/*
+ * A piece's events, in blocks taken from memory given before the pass:
+ * a worker allocates nothing, so it never makes the C library set up a
+ * heap of its own (tens of megabytes of address space a thread, which a
+ * limit on the address space turns into a failed read on many threads
+ * that one thread would have finished).
+ */
+struct EventBlock {
+    static const size_t size = 30;
+    Event events[size];
+    size_t used;
+    EventBlock *next;
+};
+
+/* The events of one piece, in order. */
+struct EventList {
+    EventBlock *head = nullptr, *tail = nullptr;
+    size_t count = 0;
+
+    template <class F>
+    void each(F &&f)
+    {
+        for (EventBlock *b = head; b != nullptr; b = b->next) {
+            for (size_t k = 0; k < b->used; k++) {
+                f(b->events[k]);
+            }
+        }
+    }
+};
+
+/* Walks an EventList from its start. */
+struct EventCursor {
+    EventBlock *block;
+    size_t at = 0;
+    explicit EventCursor(const EventList &list) : block(list.head) {}
+    Event *next()
+    {
+        while (block != nullptr && at == block->used) {
+            block = block->next;
+            at = 0;
+        }
+        return block != nullptr ? &block->events[at++] : nullptr;
+    }
+};
+
+/*
+ * The blocks for the events: one slab of a size fixed before the pass
+ * (taken from by the workers, an atomic count), then, for pieces whose
+ * events did not fit, blocks allocated one by one on the calling thread.
+ */
+class EventStore {
+public:
+    explicit EventStore(size_t blocks)
+        : slab(static_cast<EventBlock *>(calloc(blocks != 0 ? blocks : 1, sizeof(EventBlock)))),
+          slabSize(slab != nullptr ? blocks : 0) {}
+    ~EventStore()
+    {
+        free(slab);
+        for (EventBlock *b : extra) {
+            free(b);
+        }
+    }
+    EventStore(const EventStore &) = delete;
+    EventStore &operator=(const EventStore &) = delete;
+
+    /* A block from the slab, or null when it is used up. */
+    EventBlock *fromSlab()
+    {
+        size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+        return k < slabSize ? &slab[k] : nullptr;
+    }
+
+    /* A block of its own; on the calling thread only.  Throws when out
+     * of memory. */
+    EventBlock *allocated()
+    {
+        extra.reserve(extra.size() + 1);
+        EventBlock *b = static_cast<EventBlock *>(calloc(1, sizeof(EventBlock)));
+        if (b == nullptr) {
+            throw std::bad_alloc();
+        }
+        extra.push_back(b);
+        return b;
+    }
+
+private:
+    EventBlock *slab;
+    size_t slabSize;
+    std::atomic<size_t> taken{0};
+    std::vector<EventBlock *> extra;
 };
 
 struct Piece {
     const char *begin = nullptr, *end = nullptr;
     unsigned long long vertices = 0, normals = 0, texcoords = 0, triangles = 0;
     unsigned long long leading = 0; /* triangles before the piece's first g line */
-    std::vector<Event> events;
+    EventList events;
+    bool overflowed = false; /* its events did not fit the slab: counted again */
     /* From the merge: */
     GLuint vertexStart = 0, normalStart = 0, texcoordStart = 0, triangleStart = 0;
     KEXgroup *group = nullptr; /* the current group where the piece begins */
@@ -84,7 +182,25 @@ public:
         /* Large files are let go of piece by piece, so that the passes
          * never hold the whole file resident. */
         releasePages = text.size() > (size_t(64) << 20);
-        ruvex::parallelFor(n, [this](size_t i) { guarded([&] { countPiece(i); }); });
+        findBounds();
+        /* Up to 8 MiB of events a worker, never more than the text could
+         * hold (a line of two bytes each). */
+        size_t blocks = std::min(ruvex::workerCount() * ((size_t(8) << 20) / sizeof(EventBlock)),
+                                 text.size() / (2 * EventBlock::size) + n);
+        EventStore store(blocks);
+        ruvex::parallelFor(n, [&](size_t i) {
+            guarded([&] { countPiece(pieces[i], [&store] { return store.fromSlab(); }); });
+        });
+        /* What did not fit is counted again here, in memory of its own. */
+        for (Piece &pc : pieces) {
+            if (pc.overflowed && !stop.load()) {
+                const char *begin = pc.begin, *end = pc.end;
+                pc = Piece();
+                pc.begin = begin;
+                pc.end = end;
+                guarded([&] { countPiece(pc, [&store] { return store.allocated(); }); });
+            }
+        }
         if (exhausted.load()) {
             outOfMemory();
             return nullptr;
@@ -182,21 +298,68 @@ private:
         });
     }
 
-    static std::string firstWord(const char *p, const char *lineEnd)
+    /*
+     * Each piece's bounds: the first line start at or after each multiple
+     * of the piece size.  A piece's own bytes are searched for it; where
+     * they hold no line end, the piece starts where the next one does.  So
+     * every byte is read once, however long the lines.
+     */
+    void findBounds()
     {
-        p = skipBlanks(p, lineEnd);
-        return std::string(p, skipWord(p, lineEnd));
+        size_t n = pieces.size();
+        std::vector<const char *> start(n + 1, nullptr);
+        start[n] = text.end();
+        ruvex::parallelFor(n, [&](size_t i) {
+            start[i] = i == 0 ? text.begin() : text.lineStartWithin(i * piece, (i + 1) * piece);
+        });
+        for (size_t i = n; i-- > 0;) {
+            if (start[i] == nullptr) {
+                start[i] = start[i + 1];
+            }
+            pieces[i].begin = start[i];
+            pieces[i].end = start[i + 1];
+        }
     }
 
-    void countPiece(size_t i)
+    static Event event(Event::Kind kind, const char *name, const char *nameEnd)
     {
-        Piece &pc = pieces[i];
-        pc.begin = text.lineStart(i * piece);
-        pc.end = text.lineStart((i + 1) * piece);
+        return Event{kind, name, size_t(nameEnd - name), 0, nullptr, 0};
+    }
+
+    static Event firstWord(Event::Kind kind, const char *p, const char *lineEnd)
+    {
+        p = skipBlanks(p, lineEnd);
+        return event(kind, p, skipWord(p, lineEnd));
+    }
+
+    /* Appends e to the piece's events, in a block from take(); false when
+     * take has none. */
+    template <class Take>
+    static bool addEvent(Piece &pc, const Event &e, Take &take)
+    {
+        EventList &list = pc.events;
+        if (list.tail == nullptr || list.tail->used == EventBlock::size) {
+            EventBlock *b = take();
+            if (b == nullptr) {
+                return false;
+            }
+            b->used = 0;
+            b->next = nullptr;
+            (list.tail != nullptr ? list.tail->next : list.head) = b;
+            list.tail = b;
+        }
+        list.tail->events[list.tail->used++] = e;
+        list.count++;
+        return true;
+    }
+
+    template <class Take>
+    void countPiece(Piece &pc, Take &&take)
+    {
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
-        size_t run = SIZE_MAX; /* the group line whose triangles these are; none yet */
+        Event *run = nullptr; /* the group line whose triangles these are; none yet */
         eachLine<'f'>(pc.begin, pc.end, [&](const char *kw, const char *q, const char *lineEnd, long words) {
             switch (kw[0]) {
             case 'v':
@@ -214,7 +377,7 @@ private:
                     return false;
                 }
                 pc.triangles += refs - 2;
-                (run == SIZE_MAX ? pc.leading : pc.events[run].trianglesAfter) += refs - 2;
+                (run == nullptr ? pc.leading : run->trianglesAfter) += refs - 2;
                 return true;
             }
             case 'g': {
@@ -222,20 +385,27 @@ private:
                 if (stop > q && stop[-1] == '\r') {
                     stop--;
                 }
-                pc.events.push_back(Event{Event::GROUP, std::string(q, stop)});
-                run = pc.events.size() - 1;
+                if (!addEvent(pc, event(Event::GROUP, q, stop), take)) {
+                    pc.overflowed = true;
+                    return false;
+                }
+                run = &pc.events.tail->events[pc.events.tail->used - 1];
                 return true;
             }
             case 'm':
-                pc.events.push_back(Event{Event::MTLLIB, firstWord(q, lineEnd)});
-                return true;
             case 'u':
-                pc.events.push_back(Event{Event::USEMTL, firstWord(q, lineEnd)});
+                if (!addEvent(pc, firstWord(kw[0] == 'm' ? Event::MTLLIB : Event::USEMTL, q, lineEnd), take)) {
+                    pc.overflowed = true;
+                    return false;
+                }
                 return true;
             default:
                 return true;
             }
         });
+        if (pc.overflowed) {
+            return;
+        }
         if (releasePages) {
             text.release(pc.begin, pc.end);
         }
@@ -276,23 +446,31 @@ private:
             pc.group = current;
             pc.listStart = current->numtriangles;
             current->numtriangles += GLuint(pc.leading);
-            for (Event &e : pc.events) {
+            bool exhausted = false;
+            pc.events.each([&](Event &e) {
+                if (exhausted) {
+                    return;
+                }
                 switch (e.kind) {
                 case Event::GROUP:
-                    current = groups.add(e.name);
+                    current = groups.add(e.nameText());
                     if (current == nullptr) {
-                        return outOfMemory();
+                        exhausted = true;
+                        return;
                     }
                     e.group = current;
                     e.listStart = current->numtriangles;
                     current->numtriangles += GLuint(e.trianglesAfter);
                     break;
                 case Event::MTLLIB:
-                    readMTL(model, e.name, messages);
+                    readMTL(model, e.nameText(), messages);
                     break;
                 case Event::USEMTL:
                     break;
                 }
+            });
+            if (exhausted) {
+                return outOfMemory();
             }
         }
         model->numvertices = GLuint(v);
@@ -318,21 +496,22 @@ private:
         KEXgroup *current = pieces.empty() ? model->groups : pieces[0].group;
         GLuint material = 0;
         for (Piece &pc : pieces) {
-            for (Event &e : pc.events) {
+            pc.events.each([&](Event &e) {
                 if (e.kind == Event::GROUP) {
                     current = e.group;
                     current->material = material;
                 } else if (e.kind == Event::USEMTL) {
-                    auto found = byName.find(std::string(e.name.c_str()));
+                    std::string name = e.nameText();
+                    auto found = byName.find(std::string(name.c_str()));
                     if (found == byName.end()) {
-                        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", e.name.c_str());
+                        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
                         material = 0;
                     } else {
                         material = found->second;
                     }
                     current->material = material;
                 }
-            }
+            });
         }
     }
 
@@ -360,7 +539,7 @@ private:
 
     class Filler {
     public:
-        Filler(PieceReader &reader, Piece &piece) : r(reader), pc(piece), m(reader.model)
+        Filler(PieceReader &reader, Piece &piece) : r(reader), pc(piece), m(reader.model), events(piece.events)
         {
             group = pc.group;
             slot = pc.listStart;
@@ -396,20 +575,21 @@ private:
                 }
             case 'f':
                 return face(q, lineEnd);
-            case 'g':
-                if (slot != runEnd || next >= pc.events.size()) {
+            case 'g': {
+                if (slot != runEnd) {
                     return fail();
                 }
-                while (pc.events[next].kind != Event::GROUP) {
-                    if (++next >= pc.events.size()) {
-                        return fail();
-                    }
+                Event *e;
+                while ((e = events.next()) != nullptr && e->kind != Event::GROUP) {
                 }
-                group = pc.events[next].group;
-                slot = pc.events[next].listStart;
-                runEnd = slot + GLuint(pc.events[next].trianglesAfter);
-                next++;
+                if (e == nullptr) {
+                    return fail();
+                }
+                group = e->group;
+                slot = e->listStart;
+                runEnd = slot + GLuint(e->trianglesAfter);
                 return true;
+            }
             default:
                 return true;
             }
@@ -462,22 +642,33 @@ private:
             return true;
         }
 
-        /* Writes the triangles of the face's references, a fan around
-         * the first. */
-        bool emit(const FaceRef *refs, size_t count, FaceForm form)
+        /* The triangles of a face as its references come, a fan around
+         * the first; a face that fails leaves the read failed, so what it
+         * wrote before does not matter. */
+        struct Fan {
+            GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0};
+            size_t count = 0;
+            bool ok = true;
+        };
+
+        void addCorner(Fan &fan, const FaceRef &ref, FaceForm form)
         {
-            if (count - 2 > pc.triangleStart + pc.triangles - triangle || count - 2 > runEnd - slot) {
-                return false;
+            if (!fan.ok) {
+                return;
             }
-            GLuint c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
-            if (!corner(refs[0], form, c0) || !corner(refs[1], form, c1)) {
-                return false;
+            size_t k = fan.count++;
+            if (k < 2) {
+                fan.ok = corner(ref, form, k == 0 ? fan.c0 : fan.c1);
+                return;
+            }
+            GLuint c2[3] = {0, 0, 0};
+            if (triangle >= pc.triangleStart + pc.triangles || slot >= runEnd || !corner(ref, form, c2)) {
+                fan.ok = false;
+                return;
             }
             bool texture = hasTexture(form), normal = hasNormal(form);
-            for (size_t k = 2; k < count; k++) {
-                if (!corner(refs[k], form, c2)) {
-                    return false;
-                }
+            const GLuint *c0 = fan.c0, *c1 = fan.c1;
+            {
                 KEXtriangle t;
                 t.vindices[0] = c0[0];
                 t.vindices[1] = c1[0];
@@ -491,29 +682,16 @@ private:
                 t.findex = 0;
                 m->triangles[triangle] = t;
                 group->triangles[slot++] = triangle++;
-                memcpy(c1, c2, sizeof(c1));
             }
-            return true;
+            memcpy(fan.c1, c2, sizeof(fan.c1));
         }
 
         bool face(const char *p, const char *lineEnd)
         {
             FaceScan scan;
-            FaceRef few[16];
-            std::vector<FaceRef> many;
-            size_t k = 0;
-            readFace(p, lineEnd, scan, [&](const FaceRef &ref) {
-                if (k < 16) {
-                    few[k] = ref;
-                } else {
-                    if (k == 16) {
-                        many.assign(few, few + 16);
-                    }
-                    many.push_back(ref);
-                }
-                k++;
-            });
-            if (scan.count < 3 || !emit(k <= 16 ? few : many.data(), scan.count, scan.form)) {
+            Fan fan;
+            readFace(p, lineEnd, scan, [&](const FaceRef &ref) { addCorner(fan, ref, scan.form); });
+            if (scan.count < 3 || !fan.ok) {
                 return fail();
             }
             /* The counting pass may have taken the words for the count. */
@@ -527,9 +705,9 @@ private:
         Piece &pc;
         KEXmodel *m;
         KEXgroup *group;
+        EventCursor events;
         GLuint slot, runEnd;
         GLuint vertex, normal, texcoord, triangle;
-        size_t next = 0;
     };
 
     const char *path;

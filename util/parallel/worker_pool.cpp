@@ -32,8 +32,6 @@ unsigned configuredCount()
     return n == 0 ? 1u : n;
 }
 
-/* Set on the pool's workers and on a caller while it runs a pass. */
-thread_local bool insidePass = false;
 
 class Pool {
 public:
@@ -52,10 +50,20 @@ public:
         }
     }
 
+    /*
+     * Runs the pass on the pool; false when the caller must run it itself:
+     * no workers, or a pass already running (called from one of its tasks,
+     * on a worker or on the pass's own caller, or from another thread).
+     * No thread-local state: in a library loaded with dlopen its first use
+     * on a worker allocates, which sets up a heap of the C library for
+     * that thread, tens of megabytes of address space each.
+     */
     bool tryRun(size_t count, void (*task)(void *, size_t), void *context)
     {
+        if (started == 0 || owner.load(std::memory_order_acquire) == std::this_thread::get_id()) return false;
         std::unique_lock<std::mutex> passLock(passMutex, std::try_to_lock);
-        if (!passLock.owns_lock() || started == 0) return false;
+        if (!passLock.owns_lock()) return false;
+        owner.store(std::this_thread::get_id(), std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(mutex);
             this->task = task;
@@ -66,11 +74,12 @@ public:
             generation++;
         }
         wake.notify_all();
-        insidePass = true;
         drain();
-        insidePass = false;
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [this] { return active == 0; });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            done.wait(lock, [this] { return active == 0; });
+        }
+        owner.store(std::thread::id(), std::memory_order_release);
         return true;
     }
 
@@ -86,7 +95,6 @@ private:
 
     void workerLoop()
     {
-        insidePass = true;
         unsigned long seen = 0;
         for (;;) {
             {
@@ -111,6 +119,7 @@ private:
     void *context = nullptr;
     size_t count = 0;
     std::atomic<size_t> next{0};
+    std::atomic<std::thread::id> owner{}; /* the caller whose pass runs */
 };
 
 Pool *thePool()
@@ -135,7 +144,7 @@ unsigned workerCount()
 void parallelForRaw(size_t count, void (*task)(void *, size_t), void *context)
 {
     if (count == 0) return;
-    if (count > 1 && workerCount() > 1 && !insidePass) {
+    if (count > 1 && workerCount() > 1) {
         Pool *pool = thePool();
         if (pool && pool->tryRun(count, task, context)) return;
     }

@@ -10,7 +10,11 @@
  *	threads, everything runs on the calling thread.  Workers never call
  *	Tcl or GL.  Work handed to the pool must give the same result however
  *	its items are spread: split it by sizes fixed by the input, never by
- *	the thread count, and merge partial results in item order.
+ *	the thread count, and merge partial results in item order.  A task
+ *	that allocates makes the C library set up a heap for its worker (tens
+ *	of megabytes of address space each, which a limit on the address space
+ *	turns into a failure on many threads): a pass that must work wherever
+ *	one thread would gives its tasks their memory up front.
  */
 
 #ifndef RUVEX_WORKER_POOL_H
