@@ -39,8 +39,22 @@ char *resolveTarget(const char *target)
     return copyString(target);
 }
 
+/* The process's umask, read without changing it where the kernel says
+ * (Linux 4.7 on): umask() itself sets it, which another thread could see. */
 mode_t currentUmask()
 {
+    FILE *status = fopen("/proc/self/status", "r");
+    if (status != nullptr) {
+        char line[256];
+        unsigned int mask;
+        while (fgets(line, sizeof(line), status) != nullptr) {
+            if (sscanf(line, "Umask: %o", &mask) == 1) {
+                fclose(status);
+                return static_cast<mode_t>(mask & 0777);
+            }
+        }
+        fclose(status);
+    }
     mode_t mask = umask(022);
     umask(mask);
     return mask;
