@@ -10,3 +10,12 @@ target_link_options(ruvexTestGlx PRIVATE -Wl,-z,defs)
 set_target_properties(ruvexTestGlx PROPERTIES PREFIX "lib" OUTPUT_NAME ruvextestglx
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 ruvex_target_defaults(ruvexTestGlx)
+
+# The EGL form of the pixel-format request (offscreen contexts), tested
+# without a driver.
+if(TARGET gl_egl_request_test)
+  target_sources(gl_egl_request_test PRIVATE ${CMAKE_SOURCE_DIR}/gl/egl_request.cpp
+    ${CMAKE_SOURCE_DIR}/pelm/context/request.cpp)
+  target_include_directories(gl_egl_request_test PRIVATE ${CMAKE_SOURCE_DIR}/gl
+    ${CMAKE_SOURCE_DIR}/pelm/context)
+endif()
