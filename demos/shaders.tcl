@@ -4,8 +4,8 @@
 # materials (kexLoadTextures), lit per pixel.  Start here when writing a
 # shader program.
 #
-#   tclsh demos/shaders.tcl ?file.obj?        a window on the display
-#   tclsh demos/shaders.tcl ?file.obj? -png out.png
+#   tclsh demos/shaders.tcl ?file?            a window on the display
+#   tclsh demos/shaders.tcl ?file? -png out.png
 #                                             one frame saved as PNG, then exit
 #   xvfb-run -a tclsh demos/shaders.tcl       headless: saves build/shaders.png
 #
@@ -118,7 +118,14 @@ proc link {shaders} {
 
 # --- the model ----------------------------------------------------------------
 
-set model [kexReadOBJ $file]
+# OBJ through our own reader; every other format assimp reads (glTF,
+# FBX, PLY, STL, Collada, 3DS ...) through kexImport.
+if {[string tolower [file extension $file]] eq ".obj"} {
+    set model [kexReadOBJ $file]
+} elseif {[catch {kexImport $file} model]} {
+    puts stderr "shaders: $model"
+    exit 1
+}
 if {$model eq "NULL"} {
     puts stderr "shaders: can't read \"$file\""
     exit 1

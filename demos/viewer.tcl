@@ -3,8 +3,8 @@
 # own materials and textures in a pelm window.  Start here when writing
 # your own.
 #
-#   tclsh demos/viewer.tcl ?file.obj?          a window on the display
-#   tclsh demos/viewer.tcl ?file.obj? -png out.png
+#   tclsh demos/viewer.tcl ?file?              a window on the display
+#   tclsh demos/viewer.tcl ?file? -png out.png
 #                                              one frame saved as PNG, then exit
 #   ... -mode flat|smooth|wireframe            the drawing mode to start in
 #   xvfb-run -a tclsh demos/viewer.tcl         headless: saves build/viewer.png
@@ -40,7 +40,14 @@ if {![file readable $file]} {
     puts stderr "viewer: can't read \"$file\""
     exit 1
 }
-set model [kexReadOBJ $file]
+# OBJ through our own reader; every other format assimp reads (glTF,
+# FBX, PLY, STL, Collada, 3DS ...) through kexImport.
+if {[string tolower [file extension $file]] eq ".obj"} {
+    set model [kexReadOBJ $file]
+} elseif {[catch {kexImport $file} model]} {
+    puts stderr "viewer: $model"
+    exit 1
+}
 if {$model eq "NULL"} {
     puts stderr "viewer: \"$file\" is not a model this reader understands"
     exit 1
