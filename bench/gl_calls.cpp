@@ -5,7 +5,10 @@
 //                table of entry points
 // The hand-written commands read their arguments with Tcl's own
 // conversions and call the same GL function (glUniform1f through a
-// pointer fetched once).  Rounds alternate the loops so that drift hits
+// pointer fetched once).  The "checked" column is the ruvexgl command
+// with `ruvexglErrors on` (glGetError after each call); checking off
+// costs one test of a global per call, so the "ruvexgl" column is what it
+// was before checked mode existed.  Rounds alternate the loops so that drift hits
 // both alike; the best round of each is reported.  Needs a display:
 //   xvfb-run -a build/bench/bench_gl_calls
 
@@ -109,6 +112,14 @@ proc handUniform {n} {
     timed $n {for {set i 0} {$i < $n} {incr i} {handUniform1f $location 0.5}}
 }
 proc emptyLoop {n} {timed $n {for {set i 0} {$i < $n} {incr i} {}}}
+proc checked {loop n} {
+    ruvexglErrors on
+    set t [$loop $n]
+    ruvexglErrors off
+    return $t
+}
+proc checkedVertex {n} {checked oursVertex $n}
+proc checkedUniform {n} {checked oursUniform $n}
 )TCL";
 
 double Run(Tcl_Interp *interp, const char *loop, int n)
@@ -143,7 +154,8 @@ int main(int argc, char *argv[])
 	return 1;
     }
 
-    const char *loops[] = {"oursVertex", "handVertex", "oursUniform", "handUniform", "emptyLoop"};
+    const char *loops[] = {"oursVertex", "handVertex", "oursUniform", "handUniform", "emptyLoop",
+			   "checkedVertex", "checkedUniform"};
     const int LOOPS = sizeof(loops) / sizeof(loops[0]);
     double best[LOOPS];
     std::fill(best, best + LOOPS, 1e30);
@@ -158,11 +170,11 @@ int main(int argc, char *argv[])
     }
 
     printf("Tcl loop of %d calls, best of %d rounds, ns per iteration\n", CALLS, ROUNDS);
-    printf("%-34s %10s %10s %8s\n", "call", "ruvexgl", "hand", "ratio");
-    printf("%-34s %10.1f %10.1f %8.2f\n", "glVertex3f 1.0 2.0 3.0 (exported)", best[0], best[1],
-	   best[0] / best[1]);
-    printf("%-34s %10.1f %10.1f %8.2f\n", "glUniform1f $loc 0.5 (resolved)", best[2], best[3],
-	   best[2] / best[3]);
+    printf("%-34s %10s %10s %8s %10s\n", "call", "ruvexgl", "hand", "ratio", "checked");
+    printf("%-34s %10.1f %10.1f %8.2f %10.1f\n", "glVertex3f 1.0 2.0 3.0 (exported)", best[0],
+	   best[1], best[0] / best[1], best[5]);
+    printf("%-34s %10.1f %10.1f %8.2f %10.1f\n", "glUniform1f $loc 0.5 (resolved)", best[2],
+	   best[3], best[2] / best[3], best[6]);
     printf("%-34s %10.1f\n", "empty loop", best[4]);
     return 0;
 }

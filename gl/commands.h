@@ -249,6 +249,67 @@ RgText(const void *text)
 
 Tcl_Obj *RgUnsigned64Obj(uint64_t value);
 
+/* --- checked mode ---------------------------------------------------------------- */
+
+/*
+ * `ruvexglErrors on` (checking.cpp): before the call each GLenum argument
+ * is checked against its gl.xml group, after it glGetError is asked,
+ * except between glBegin and glEnd.  The state is per interpreter; with
+ * no interpreter checking, RuvexglChecking costs one test of a global.
+ * The SWIG module (C) calls the same functions.
+ */
+extern "C" {
+extern int ruvexglCheckedInterps;	/* interpreters with checking on */
+int RuvexglCheckingOn(Tcl_Interp *interp);
+
+/* {RUVEX GL ENUM group command} unless the value is in the group (-1: none). */
+int RuvexglEnumArg(Tcl_Interp *interp, unsigned int value, int group, const char *command,
+                   int argnum, const char *type);
+
+/* {RUVEX GL ERROR GL_INVALID_ENUM command} for what glGetError reports. */
+int RuvexglAfterCall(Tcl_Interp *interp, const char *command);
+void RuvexglBegan(Tcl_Interp *interp);
+int RuvexglAfterEnd(Tcl_Interp *interp, const char *command);
+
+/* glInvalidateTexSubImage: a level the texture has (see glregistry.py). */
+int RuvexglTextureLevelCheck(Tcl_Interp *interp, uint32_t texture, int32_t level,
+                             const char *command, int argnum);
+}
+
+inline bool
+RuvexglChecking(Tcl_Interp *interp)
+{
+    return ruvexglCheckedInterps != 0 && RuvexglCheckingOn(interp);
+}
+
+/* The commands ruvexglErrors and ruvexglEnumName. */
+int RgRegisterChecking(Tcl_Interp *interp);
+
+/* Generated groups (glregistry_enums.cpp), and every name by value. */
+enum RgGroupKind {
+    RG_GROUP_LISTED,		/* the values listed */
+    RG_GROUP_TEXTURE_UNITS	/* GL_TEXTURE0 + i, i below the context's units */
+};
+
+struct RgEnumGroup {
+    const char *name;
+    int first;		/* into rgEnumGroupValues, sorted */
+    int count;
+    int kind;		/* RgGroupKind */
+};
+
+struct RgEnumName {
+    const char *name;
+    uint64_t value;
+};
+
+extern const RgEnumGroup rgEnumGroups[];
+extern const int rgEnumGroupCount;
+extern const uint32_t rgEnumGroupValues[];
+/* By value; the names of one value core first (see glregistry.py). */
+extern const RgEnumName rgEnumNames[];
+extern const int rgEnumNameCount;
+
 /* --- entry points -------------------------------------------------------------- */
 
 /*
@@ -272,6 +333,7 @@ struct RgParam {
     const char *type;	/* as messages name it */
     int tag;		/* RgTag of a pointer argument */
     int null;		/* RgNull of a pointer argument */
+    int group;		/* rgEnumGroups index of a GLenum argument, or -1 */
 };
 
 struct RgCommand {

@@ -41,5 +41,8 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (RgRegisterAll(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    return RgOffscreenRegister(interp);
+    if (RgOffscreenRegister(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return RgRegisterChecking(interp);
 }

@@ -109,6 +109,26 @@ int RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr);
 int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int binding,
                        const char *command, int argnum, const char *type);
 %}
+/*
+ * Checked mode (checking.cpp): the generated %exception blocks check
+ * GLenum arguments before the call and glGetError after it; GLU's
+ * commands, below, check after the call.
+ */
+%header %{
+extern int ruvexglCheckedInterps;
+int RuvexglCheckingOn(Tcl_Interp *interp);
+int RuvexglEnumArg(Tcl_Interp *interp, unsigned int value, int group, const char *command,
+                   int argnum, const char *type);
+int RuvexglAfterCall(Tcl_Interp *interp, const char *command);
+void RuvexglBegan(Tcl_Interp *interp);
+int RuvexglAfterEnd(Tcl_Interp *interp, const char *command);
+
+static inline int
+RuvexglChecking(Tcl_Interp *interp)
+{
+    return ruvexglCheckedInterps != 0 && RuvexglCheckingOn(interp);
+}
+%}
 %include "glregistry_legacy.i"
 
 /* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
@@ -135,4 +155,12 @@ int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned 
 %ruvex_nonnull(const GLdouble *)
 %ruvex_nonnull(GLint *)
 %ruvex_nonnull(const GLint *)
+%exception {
+    {
+        const int checked = RuvexglChecking(interp);
+        $action
+        if (checked && RuvexglAfterCall(interp, "$symname") != TCL_OK) SWIG_fail;
+    }
+}
 %include <GL/glu.h>
+%exception;

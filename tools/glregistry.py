@@ -32,6 +32,14 @@ Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
   - "NULL" is refused (ValueError) for a pointer argument unless GL
     defines it there; see null_policy() for the rules and the table.
     Where it is an offset into a bound buffer, an integer is too.
+  - Checked mode (ruvexglErrors on, gl/checking.cpp): every command,
+    the gl.h ones too, checks its GLenum arguments against their gl.xml
+    group before the call and glGetError after it; see
+    read_enum_registry() and write_checks().  Off, it costs one test of a
+    process-wide count per call.
+
+It also writes outdir/glregistry_enums.cpp: the groups' values and every
+enumerant's names by value, core names first (ruvexglEnumName).
 """
 
 import os
@@ -260,6 +268,148 @@ def null_policy(command, param):
             and command.param(count).base in COUNT_TYPES:
         return ('zero', count)
     return 'refused'
+
+
+# --- checked mode ------------------------------------------------------------------
+
+# Group name -> index into rgEnumGroups, for the groups GLenum arguments
+# are checked against; filled by main() before any wrapper is written.
+GROUP_INDEX = {}
+
+# Checks of the object an argument names, made in checked mode before the
+# call, for calls that end the process inside Mesa 22.3 with arguments of
+# the right types and groups (a command-level fuzz found them).  The
+# command gets a wrapper of its own.
+STATE_CHECKS = {
+    # A level other than 0 of a texture that has only one (buffer,
+    # rectangle, multisample), or a negative level.
+    'glInvalidateTexSubImage':
+        'RuvexglTextureLevelCheck(interp, a_texture, a_level, "glInvalidateTexSubImage", 2)',
+}
+
+# Commands after which glGetError is not asked in checked mode: the query
+# itself, which would take the error the script asks for.
+UNCHECKED_AFTER = ('glGetError',)
+
+
+# Values the registry leaves out of a group that the OpenGL specification
+# puts in it (found by running the tests and demos checked).  Without
+# them checked mode would refuse right calls.
+GROUP_ADDITIONS = {
+    # glLight: the colours as well as the geometry.
+    'LightParameter': ('GL_AMBIENT', 'GL_DIFFUSE', 'GL_SPECULAR'),
+    # glColorPointer takes every type of the 2.1 specification's table.
+    'ColorPointerType': ('GL_SHORT', 'GL_INT', 'GL_FLOAT', 'GL_DOUBLE'),
+}
+
+
+def enum_group(param):
+    """The index of the group a GLenum argument is checked against, or -1."""
+    if param.depth == 0 and param.base == 'GLenum' and param.group in GROUP_INDEX:
+        return GROUP_INDEX[param.group]
+    return -1
+
+
+def read_enum_registry(path):
+    """The enumerant groups and names: ({group: sorted values}, [(value, rank, name)]).
+
+    Values are those of the `gl` API.  A name's rank orders the names of
+    one value: first the core versions' (by version), then extensions'
+    (ARB and KHR, then EXT, then the vendors'); names of equal rank in
+    alphabetical order.  Names that no version or extension of the `gl`
+    API requires (those of OpenGL ES only) are left out.
+    """
+    root = ET.parse(path).getroot()
+    values = {}
+    groups = {}
+    for block in root.findall('enums'):
+        for element in block.findall('enum'):
+            if element.get('api') not in (None, 'gl'):
+                continue
+            name = element.get('name')
+            value = int(element.get('value'), 0) & 0xFFFFFFFFFFFFFFFF
+            values[name] = value
+            for group in (element.get('group') or '').split(','):
+                if group:
+                    groups.setdefault(group, set()).add(value & 0xFFFFFFFF)
+    for group, added in GROUP_ADDITIONS.items():
+        groups.setdefault(group, set()).update(values[name] for name in added)
+    ranks = {}
+
+    def required(container, rank):
+        for require in container.findall('require'):
+            if require.get('api') not in (None, 'gl'):
+                continue
+            for element in require.findall('enum'):
+                name = element.get('name')
+                if name in values and ranks.get(name, 1 << 30) > rank:
+                    ranks[name] = rank
+
+    for feature in root.findall('feature'):
+        if feature.get('api') == 'gl':
+            major, minor = feature.get('number').split('.')
+            required(feature, int(major) * 10 + int(minor))
+    for extension in root.find('extensions'):
+        if 'gl' in extension.get('supported', '').split('|'):
+            vendor = extension.get('name').split('_')[1]
+            required(extension, 100 if vendor in ('ARB', 'KHR') else 101 if vendor == 'EXT' else 102)
+    names = sorted((value, ranks[name], name) for name, value in values.items() if name in ranks)
+    return {g: sorted(v) for g, v in groups.items()}, names
+
+
+def used_groups(commands, groups):
+    """The groups some GLenum argument of the commands is checked against, sorted."""
+    used = set()
+    for command in commands:
+        for p in command.params:
+            if p.depth == 0 and p.base == 'GLenum' and p.group in groups:
+                used.add(p.group)
+    return sorted(used)
+
+
+def write_enum_tables(path, groups, used, names):
+    """glregistry_enums.cpp: the groups' sorted values and the names by value."""
+    out = Writer()
+    out.add(HEADER)
+    out.add('#include "commands.h"')
+    out.add('')
+    flat = []
+    out.add('extern const RgEnumGroup rgEnumGroups[] = {')
+    for group in used:
+        # Texture units are GL_TEXTURE0 + i for any i the context has, not
+        # only the 32 the registry lists.
+        kind = 'RG_GROUP_TEXTURE_UNITS' if group == 'TextureUnit' else 'RG_GROUP_LISTED'
+        out.add('    {"%s", %d, %d, %s},' % (group, len(flat), len(groups[group]), kind))
+        flat.extend(groups[group])
+    out.add('};')
+    out.add('extern const int rgEnumGroupCount = %d;' % len(used))
+    out.add('extern const uint32_t rgEnumGroupValues[] = {')
+    for i in range(0, len(flat), 8):
+        out.add('    ' + ', '.join('0x%X' % v for v in flat[i:i + 8]) + ',')
+    out.add('    0};')
+    out.add('')
+    out.add('extern const RgEnumName rgEnumNames[] = {')
+    for value, rank, name in names:
+        out.add('    {"%s", 0x%Xull},' % (name, value))
+    out.add('};')
+    out.add('extern const int rgEnumNameCount = %d;' % len(names))
+    out.save(path)
+
+
+def write_checks(out, checks, indent='    '):
+    """The checked mode's checks before the call (a list of C conditions
+    that each return TCL_ERROR when they fail), under one test of the mode."""
+    out.add(indent + 'const bool checked = RuvexglChecking(interp);')
+    if checks:
+        out.add(indent + 'if (checked) {')
+        for check in checks:
+            out.add(indent + '    if (%s != TCL_OK) return TCL_ERROR;' % check)
+        out.add(indent + '}')
+
+
+def write_after_call(out, name_expr, indent='    '):
+    """The checked mode's glGetError after the call."""
+    out.add(indent + 'if (checked && RuvexglAfterCall(interp, %s) != TCL_OK) return TCL_ERROR;' % name_expr)
 
 
 # --- reading the registry --------------------------------------------------------
@@ -491,7 +641,7 @@ def result_kind(command):
 
 def signature(command):
     """The shared wrapper's key, or None when the command needs its own wrapper."""
-    if string_output(command):
+    if string_output(command) or command.name in STATE_CHECKS:
         return None
     kinds = []
     for p in command.params:
@@ -542,11 +692,15 @@ def write_signature(out, key):
                                             cmd='c->name', num=n, type='TYPE')
             call = call.replace('"TYPE"', desc + '.type')
         out.add('    if (%s != TCL_OK) return TCL_ERROR;' % call)
+    write_checks(out, ['RuvexglEnumArg(interp, a%d, c->params[%d].group, c->name, %d, c->params[%d].type)'
+                       % (i + 1, i, i + 1, i) for i, k in enumerate(kinds) if k == 'u32'])
     args = ', '.join('(%s) a%d' % (KIND_CTYPES[k], i + 1) for i, k in enumerate(kinds))
     if ret == 'void':
         out.add('    fn(%s);' % args)
+        write_after_call(out, 'c->name')
     else:
         out.add('    %s r = fn(%s);' % (rtype, args))
+        write_after_call(out, 'c->name')
         out.add('    ' + RESULTS[ret][1])
     out.add('    return TCL_OK;')
     out.add('}')
@@ -559,14 +713,14 @@ def write_descriptor(out, command, index, key, param_tables):
     for p in command.params:
         if p.kind in ('pointer', 'handle'):
             null = 'RG_NULL_ACCEPTED' if null_policy(command, p) == 'accepted' else 'RG_NULL_REFUSED'
-            rows.append('{"%s", %s, %s}' % (p.shown, p.tag(), null))
+            rows.append('{"%s", %s, %s, -1}' % (p.shown, p.tag(), null))
         else:
-            rows.append('{"%s", RG_TAG_ANY, RG_NULL_REFUSED}' % p.shown)
+            rows.append('{"%s", RG_TAG_ANY, RG_NULL_REFUSED, %d}' % (p.shown, enum_group(p)))
     table = '{' + ', '.join(rows) + '}'
     if table not in param_tables:
         param_tables[table] = 'params%d' % len(param_tables)
         out.add('static const RgParam %s[] = %s;' % (param_tables[table], table if rows else
-                                                      '{{"", RG_TAG_ANY, RG_NULL_REFUSED}}'))
+                                                      '{{"", RG_TAG_ANY, RG_NULL_REFUSED, -1}}'))
     usage = 'o' * len(command.params) + ':' + command.name + ' ' + ''.join(
         p.name + ' ' for p in command.params)
     tag = RESULT_TAGS.get(command.ret, 'RG_TAG_ANY')
@@ -653,6 +807,11 @@ def write_command(out, command, index, form=None):
         out.add('    if (%s != TCL_OK) return TCL_ERROR;' % b)
     for c in checks:
         out.add('    ' + c)
+    checked = ['RuvexglEnumArg(interp, a_%s, %d, %s, %d, "%s")' % (
+        p.name, enum_group(p), cname, number[p.name], p.shown) for p in script if enum_group(p) >= 0]
+    if command.name in STATE_CHECKS and not form:
+        checked.append(STATE_CHECKS[command.name])
+    write_checks(out, checked)
 
     def arg(p):
         if form and p is form[1]:
@@ -678,11 +837,14 @@ def write_command(out, command, index, form=None):
         out.add('    do {')
         out.add('        %s;' % call)
         out.add('    } while (!buffer.done() && buffer.grow());')
+        write_after_call(out, cname)
         out.add('    Tcl_SetObjResult(interp, buffer.result());')
     elif command.ret == 'void':
         out.add('    %s;' % call)
+        write_after_call(out, cname)
     else:
         out.add('    %s r = %s;' % (command.ret, call))
+        write_after_call(out, cname)
         out.add('    ' + result_code(command))
     out.add('    return TCL_OK;')
     out.add('}')
@@ -777,8 +939,6 @@ def write_legacy_checks(path, commands, legacy):
         command = by_name.get(name)
         if command is not None and len(shown) != len(command.params):
             command = None
-        if command is None and name not in typemapped:
-            continue
         checks = []
         for i in range(len(shown)):
             num = i + 1
@@ -810,14 +970,38 @@ def write_legacy_checks(path, commands, legacy):
                 checks.append('if (%s) SWIG_exception_fail(SWIG_ValueError, "invalid null reference '
                               "in method '%s', argument %d of type '%s'\");" % (
                                   condition, name, num, shown[i]))
-        if not checks:
-            continue
         out.add('%%exception %s {' % name)
         for check in checks:
             out.add('    ' + check)
-        out.add('    $action')
+        write_legacy_checked_call(out, name, command, shown)
         out.add('}')
     out.save(path)
+
+
+def write_legacy_checked_call(out, name, command, shown):
+    """The call of a gl.h command in its %exception block, with checked mode.
+
+    glBegin and glEnd bracket the calls after which glGetError must not be
+    asked (it is an error there itself); glEnd asks for what happened
+    since glBegin.
+    """
+    if name in UNCHECKED_AFTER:
+        out.add('    $action')
+        return
+    out.add('    {')
+    out.add('        const int checked = RuvexglChecking(interp);')
+    for i, p in enumerate(command.params if command is not None else ()):
+        if enum_group(p) >= 0:
+            out.add('        if (checked && RuvexglEnumArg(interp, (unsigned int) arg%d, %d, "%s", %d, "%s") '
+                    '!= TCL_OK) SWIG_fail;' % (i + 1, enum_group(p), name, i + 1, shown[i]))
+    out.add('        $action')
+    if name == 'glBegin':
+        out.add('        if (checked) RuvexglBegan(interp);')
+    elif name == 'glEnd':
+        out.add('        if (checked && RuvexglAfterEnd(interp, "glEnd") != TCL_OK) SWIG_fail;')
+    else:
+        out.add('        if (checked && RuvexglAfterCall(interp, "%s") != TCL_OK) SWIG_fail;' % name)
+    out.add('    }')
 
 
 def departures(commands, glu_header):
@@ -831,7 +1015,8 @@ def departures(commands, glu_header):
     from GLU its text results and callback setters.  Integer offsets are
     a rule for a kind of argument (like "NULL"), not a departure.
     """
-    names = set()
+    # The hand-written commands of checked mode (gl/checking.cpp).
+    names = {'ruvexglErrors', 'ruvexglEnumName'}
     for command in commands:
         if string_output(command):
             names.add('ruvex' + command.name[2:])
@@ -853,6 +1038,11 @@ def main(argv):
     legacy, ignored = read_legacy(header, ignored_file)
     commands, wrapped, extensions, enumerants, types = read_registry(registry, legacy, ignored)
     extension_index = {name: i for i, name in enumerate(extensions)}
+    groups, enum_names = read_enum_registry(registry)
+    checked_groups = used_groups(commands + wrapped, groups)
+    GROUP_INDEX.update({g: i for i, g in enumerate(checked_groups)})
+    write_enum_tables(os.path.join(outdir, 'glregistry_enums.cpp'), groups, checked_groups,
+                      enum_names)
 
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
     write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
