@@ -14,9 +14,11 @@
 #include <EGL/eglext.h>
 #include <GL/glx.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "context_egl.h"
@@ -32,10 +34,12 @@ struct RgEglContext {
 
 namespace {
 
-/* Process-wide: the display and whether it was tried (see the header). */
+/* Process-wide: the display and whether it was tried (see the header);
+ * interpreters of several threads may ask first at once. */
+std::mutex rgDisplayLock;
 EGLDisplay rgDisplay = EGL_NO_DISPLAY;
 bool rgTried;
-bool rgInUse;
+std::atomic<bool> rgInUse;
 RgEglFailure rgDisplayFailure;
 
 void
@@ -63,6 +67,7 @@ HasWord(const char *list, const char *name)
 EGLDisplay
 GetDisplay(RgEglFailure *failure)
 {
+    std::lock_guard<std::mutex> hold(rgDisplayLock);
     if (rgTried) {
         if (rgDisplay == EGL_NO_DISPLAY) {
             *failure = rgDisplayFailure;

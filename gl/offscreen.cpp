@@ -484,6 +484,10 @@ CreateSubcommand(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
         return TCL_ERROR;
     }
     std::string name = NewName(interp, data, given);
+    if (name.empty()) {
+        FreeOptions(&options);
+        return Error(interp, "NAME", "a context's name must not be empty");
+    }
     Tcl_CmdInfo existing;
     if (Tcl_GetCommandInfo(interp, name.c_str(), &existing)) {
         FreeOptions(&options);
