@@ -1,6 +1,6 @@
 # Thumbnails of a folder of models, with no display: every model file the
-# library reads (OBJ with its materials; the other formats too once
-# kexImport is there) becomes a PNG, lit, framed by its bounding box.
+# library reads (OBJ with its materials, and every format kexImport reads
+# where ruvexutil has it) becomes a PNG, lit, framed by its bounding box.
 #
 #   tclsh demos/thumbnails.tcl inputFolder outputFolder ?-size N?
 #
@@ -31,14 +31,13 @@ if {![file isdirectory $input]} {
 }
 file mkdir $output
 
-# OBJ always; with kexImport (assimp) the formats it reads.
-set canImport [expr {[info commands kexImport] ne ""}]
-set importable {fbx gltf glb ply stl dae 3ds blend x off lwo lws ms3d md2 md3 md5mesh ac ase irr
-                irrmesh q3o q3s raw smd ter xgl zgl cob dxf mdl nff b3d 3mf}
+# OBJ always, through kexReadOBJ; with kexImport (assimp) every other
+# format it reads.
+set importable [expr {[info commands kexImport] ne "" ? [kexImportFormats] : {}}]
 set files {}
 foreach file [lsort -dictionary [glob -nocomplain -types f -directory $input *]] {
     set extension [string tolower [string trimleft [file extension $file] .]]
-    if {$extension eq "obj" || ($canImport && $extension in $importable)} {
+    if {$extension eq "obj" || $extension in $importable} {
         lappend files $file
     }
 }
@@ -49,9 +48,13 @@ foreach file [lsort -dictionary [glob -nocomplain -types f -directory $input *]]
 # with normals; NULL when the file cannot be read (the reader has said why
 # on standard error).
 proc readModel {file} {
-    if {[string tolower [file extension $file]] eq ".obj"} {
+    set extension [string tolower [file extension $file]]
+    # STL holds one normal per facet, which many writers leave zero: the
+    # facets' own are the ones it means.
+    set normals [expr {$extension eq ".stl" ? "flat" : "keep"}]
+    if {$extension eq ".obj"} {
         set model [kexReadOBJ $file]
-    } elseif {[catch {kexImport $file} model]} {
+    } elseif {[catch {kexImport $file -normals $normals} model]} {
         puts stderr "thumbnails: [file tail $file]: $model"
         set model NULL
     }
