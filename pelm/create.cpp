@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
@@ -137,8 +138,13 @@ PelmCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[])
     if (w->context == NULL) {
 	Tk_MakeWindowExist(tkwin);
 	if (w->context == NULL) {
-	    Tcl_SetResult(interp, (char *) (w->contextError != NULL
-		    ? w->contextError : PELM_MSG_UNKNOWN), TCL_VOLATILE);
+	    /* No half-made widget stays behind: the window and the command
+	     * go, as after a failed configuration, so the name can be used
+	     * again at once. */
+	    std::string message = w->contextError != NULL ? w->contextError : PELM_MSG_UNKNOWN;
+	    w->dying = 1;
+	    Tk_DestroyWindow(tkwin);
+	    Tcl_SetObjResult(interp, Tcl_NewStringObj(message.c_str(), -1));
 	    Tcl_SetErrorCode(interp, "RUVEX", "PELM", "CONTEXT", NULL);
 	    Tcl_Release(w);
 	    return TCL_ERROR;
@@ -212,6 +218,19 @@ Pelm_Configure(Tcl_Interp *interp, Pelm *w, int argc, const char *argv[],
 	Tcl_SetResult(interp, (char *) "pelm widget has been destroyed", TCL_STATIC);
 	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "DESTROYED", NULL);
 	return TCL_ERROR;
+    }
+    /* Once the window (and its context) exists, these would change only
+     * what cget reports; refused before any value of the call is set. */
+    if (Tk_WindowId(w->tkwin) != None) {
+	for (int i = 0; i < argc; i += 2) {
+	    const char *option = PelmCreationOnlyOption(argv[i]);
+	    if (option != NULL) {
+		Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+			"can't modify %s option after widget is created", option));
+		Tcl_SetErrorCode(interp, "RUVEX", "PELM", "CREATE_ONLY", option, NULL);
+		return TCL_ERROR;
+	    }
+	}
     }
     int oldWidth = w->width, oldHeight = w->height, oldGrid = w->setGrid;
 

@@ -90,6 +90,9 @@ extern "C" {
 
 /* record.cpp: the option table and the process-wide state. */
 extern const Tk_OptionSpec PelmOptionSpecs[];
+/* The option a configure word names (as Tk resolves a unique prefix) when
+ * that option only takes effect at creation; NULL otherwise. */
+const char *PelmCreationOnlyOption(const char *word);
 
 /* The library-wide defaults a new widget copies (Pelm_CreateFunc ...). */
 typedef struct PelmDefaults {

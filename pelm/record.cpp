@@ -75,6 +75,44 @@ extern "C" const Tk_OptionSpec PelmOptionSpecs[] = {
 };
 
 /*
+ * Options read only when the context is made, and refused by configure
+ * afterwards: a changed value would be reported by cget while the context
+ * stays as it was.  (The pixel-format options of the original table keep
+ * their documented behaviour: stored, not applied.)
+ */
+static const char *const creationOnly[] = {"-glversion", "-profile", "-debugcontext", NULL};
+
+const char *
+PelmCreationOnlyOption(const char *word)
+{
+    size_t length = strlen(word);
+    const char *found = NULL;
+
+    if (length < 2 || word[0] != '-') {
+	return NULL;
+    }
+    for (const Tk_OptionSpec *spec = PelmOptionSpecs; spec->type != TK_OPTION_END; spec++) {
+	if (strncmp(spec->optionName, word, length) != 0) {
+	    continue;
+	}
+	if (spec->optionName[length] == 0) {
+	    found = spec->optionName;	/* an exact name wins over prefixes */
+	    break;
+	}
+	if (found != NULL) {
+	    return NULL;		/* ambiguous: Tk reports it */
+	}
+	found = spec->optionName;
+    }
+    for (int i = 0; found != NULL && creationOnly[i] != NULL; i++) {
+	if (strcmp(found, creationOnly[i]) == 0) {
+	    return creationOnly[i];
+	}
+    }
+    return NULL;
+}
+
+/*
  * Process-wide state, shared by every interpreter that loads the library
  * and by all their widgets; never released. Zero-initialised, so the font
  * table starts empty; the command table is made by the first load, as Tcl

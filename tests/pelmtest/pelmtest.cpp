@@ -97,6 +97,17 @@ CountdownTimer(Pelm *w)
     }
 }
 
+/* A destroy callback that makes its widget, which has no context by now,
+ * current, and notes in ::pelmtest::idents(current) whether a context is
+ * current afterwards. */
+void
+CurrentDestroy(Pelm *w)
+{
+    Pelm_MakeCurrent(w);
+    Tcl_SetVar2(Pelm_Interp(w), "::pelmtest::idents", "current",
+	    glXGetCurrentContext() != NULL ? "1" : "0", TCL_GLOBAL_ONLY);
+}
+
 /* The redraw procedure of a snapshot: the widget draws as it always does. */
 void
 RedrawWithDisplay(Pelm *w)
@@ -135,7 +146,7 @@ WidgetOf(Tcl_Interp *interp, const char *path)
 
 /* A native callback by name: "log" logs the client data, "ident" notes the
  * -ident, "countdown" (timer only) notes it and stops after three calls,
- * "none" is NULL. */
+ * "current" (destroy only) makes the widget current, "none" is NULL. */
 int
 CallbackOf(Tcl_Interp *interp, const char *kind, const char *name,
 	Pelm_Callback **proc)
@@ -159,11 +170,13 @@ CallbackOf(Tcl_Interp *interp, const char *kind, const char *name,
 	    *proc = entry.ident;
 	} else if (strcmp(name, "countdown") == 0 && entry.log == LogTimer) {
 	    *proc = CountdownTimer;
+	} else if (strcmp(name, "current") == 0 && entry.log == LogDestroy) {
+	    *proc = CurrentDestroy;
 	} else if (strcmp(name, "none") == 0) {
 	    *proc = NULL;
 	} else {
 	    Tcl_AppendResult(interp, "bad callback \"", name,
-		    "\": must be log, ident, countdown (timer) or none", NULL);
+		    "\": must be log, ident, countdown (timer), current (destroy) or none", NULL);
 	    return TCL_ERROR;
 	}
 	return TCL_OK;
