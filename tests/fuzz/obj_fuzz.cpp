@@ -111,6 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fprintf(stderr, "OBJ model fault: the reading in pieces and the general reading differ\n");
         abort();
     }
+    /* So must the reading in one pass. */
+    KEXmodel *onePass = kexReadOBJScan(obj.c_str(), 1, 3);
+    if (!sameModel(onePass, general)) {
+        fprintf(stderr, "OBJ model fault: the reading in one pass and the general reading differ\n");
+        abort();
+    }
+    kexDeleteModel(onePass);
     kexDeleteModel(general);
     if (model == nullptr) {
         return 0;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +99,76 @@ KEXmodel *readInput(const std::string &reader, const std::string &path, const Sc
         return kexReadPOF(const_cast<char *>(path.c_str()));
     }
     return readObjInput(scratch, readFile(path));
+}
+
+// Counts and a hash of everything a model holds.
+std::string modelText(const KEXmodel *m)
+{
+    uint64_t h = 1469598103934665603ULL;
+    auto bytes = [&](const void *p, size_t n) {
+        const unsigned char *b = static_cast<const unsigned char *>(p);
+        for (size_t i = 0; p != nullptr && i < n; i++) {
+            h = (h ^ b[i]) * 1099511628211ULL;
+        }
+    };
+    bytes(m->vertices, 12 * (size_t(m->numvertices) + 1));
+    bytes(m->normals, m->normals ? 12 * (size_t(m->numnormals) + 1) : 0);
+    bytes(m->texcoords, m->texcoords ? 8 * (size_t(m->numtexcoords) + 1) : 0);
+    bytes(m->triangles, sizeof(KEXtriangle) * m->numtriangles);
+    for (const KEXgroup *g = m->groups; g != nullptr; g = g->next) {
+        bytes(g->name, strlen(g->name) + 1);
+        bytes(&g->material, sizeof g->material);
+        bytes(g->triangles, sizeof(GLuint) * g->numtriangles);
+    }
+    for (GLuint i = 0; i < m->nummaterials; i++) {
+        const KEXmaterial &mat = m->materials[i];
+        bytes(mat.name, mat.name != nullptr ? strlen(mat.name) + 1 : 0);
+        bytes(mat.diffuse, sizeof mat.diffuse);
+        bytes(mat.ambient, sizeof mat.ambient);
+        bytes(mat.specular, sizeof mat.specular);
+        bytes(&mat.shininess, sizeof mat.shininess);
+    }
+    return std::to_string(m->numvertices) + " " + std::to_string(m->numnormals) + " " +
+        std::to_string(m->numtexcoords) + " " + std::to_string(m->numtriangles) + " " +
+        std::to_string(m->numgroups) + " " + std::to_string(m->nummaterials) + " " + std::to_string(h) + "\n";
+}
+
+// Each OBJ input of the corpus read in one pass, in pieces of its own
+// size and by the general reading: one model and one message.
+TEST(ObjCorpus, ReadingsAgree)
+{
+    Scratch scratch;
+    for (const std::string &path : inputsOf("obj")) {
+        std::string input = readFile(path);
+        if (input.empty()) {
+            continue;
+        }
+        std::string said[3];
+        for (int mode : {0, 1, 3}) {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            unsigned char first = static_cast<unsigned char>(input[0]);
+            size_t piece = first < 128 ? size_t(first % 64) + 1 : size_t(1) << 22;
+            KEXmodel *m = nullptr;
+            {
+                std::string rest = input.substr(1);
+                const std::string separator = "\n%%MTL%%\n";
+                size_t split = rest.find(separator);
+                std::string obj = scratch.put("m.obj", rest.substr(0, split));
+                unlink((scratch.path + "/lib.mtl").c_str());
+                if (split != std::string::npos) {
+                    scratch.put("lib.mtl", rest.substr(split + separator.size()));
+                }
+                m = kexReadOBJScan(obj.c_str(), piece, mode);
+            }
+            std::string text = m != nullptr ? modelText(m) : "NULL";
+            kexDeleteModel(m);
+            said[mode == 0 ? 0 : mode == 1 ? 1 : 2] = text + testing::internal::GetCapturedStdout()
+                + testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(said[2], said[0]) << path << " in one pass";
+        EXPECT_EQ(said[1], said[0]) << path << " in pieces";
+    }
 }
 
 class Readers : public testing::TestWithParam<const char *> {};

@@ -139,6 +139,9 @@ TEST(ObjReader, SameModelWhateverThePieceSize)
         ASSERT_NE(m.m, nullptr) << "piece " << block;
         EXPECT_EQ(dump(m.m), want) << "piece " << block;
     }
+    Model onePass(kexReadOBJScan(file.c_str(), 1, 3));
+    ASSERT_NE(onePass.m, nullptr);
+    EXPECT_EQ(dump(onePass.m), want) << "in one pass";
 }
 
 // Each text scanned by our reader and by sscanf("%f") gives the same bits.
@@ -382,6 +385,10 @@ TEST(ObjReader, RealFilesLoadWithTheirFanCountOrAreRefused)
     }
     int loaded = 0;
     for (const std::string &file : files) {
+        // The three readings give one model and one message.
+        std::string general = readAndSay(file, 1, 0);
+        EXPECT_EQ(readAndSay(file, 1, 3), general) << file << " in one pass";
+        EXPECT_EQ(readAndSay(file, 1 << 20, 1), general) << file << " in pieces";
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         Model m(kexReadOBJ(const_cast<char *>(file.c_str())));
@@ -467,6 +474,7 @@ TEST(ObjReader, RandomLinesReadInPiecesAsTheGeneralReading)
         std::string general = readAndSay(file, 1, 0);
         ASSERT_EQ(readAndSay(file, size_t(1) << 22, 1), general) << text;
         ASSERT_EQ(readAndSay(file, 5, 1), general) << text;
+        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
     }
 }
 
@@ -507,6 +515,7 @@ TEST(ObjReader, PiecesReadAsTheGeneralReading)
     for (size_t piece : {1, 2, 3, 7, 64, 1000, 4096, 1 << 20}) {
         EXPECT_EQ(readAndSay(file, piece, 2), want) << "piece " << piece;
     }
+    EXPECT_EQ(readAndSay(file, 1, 4), want) << "in one pass";
 }
 
 // Files the general reading must decide: lines that run on into the next,
@@ -540,9 +549,11 @@ TEST(ObjReader, PiecesDeclineWhatOnlyTheGeneralReadingDecides)
     for (const Case &c : cases) {
         std::string file = dir.write("d.obj", c.text);
         EXPECT_EQ(readAndSay(file, 1 << 20, 2), "NULL\nstdout: stderr: ") << c.what;
+        EXPECT_EQ(readAndSay(file, 1, 4), "NULL\nstdout: stderr: ") << c.what << " (one pass)";
         std::string general = readAndSay(file, 1, 0);
         EXPECT_EQ(readAndSay(file, 1 << 20, 1), general) << c.what;
         EXPECT_EQ(readAndSay(file, 3, 1), general) << c.what;
+        EXPECT_EQ(readAndSay(file, 1, 3), general) << c.what << " (one pass)";
         if (c.refusal[0] != '\0') {
             EXPECT_EQ(general.substr(0, 5), "NULL\n") << c.what;
             EXPECT_NE(general.find(c.refusal), std::string::npos) << c.what << ": " << general;

@@ -108,6 +108,24 @@ void FileText::release(const char *from, const char *to) const
     }
 }
 
+void FileText::prefault(const char *from, const char *to) const
+{
+#ifdef MADV_POPULATE_READ
+    if (!mapped) {
+        return;
+    }
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t a = uintptr_t(from) & ~(page - 1);
+    uintptr_t b = uintptr_t(to);
+    if (a < b) {
+        madvise(reinterpret_cast<void *>(a), b - a, MADV_POPULATE_READ);
+    }
+#else
+    (void) from;
+    (void) to;
+#endif
+}
+
 const char *FileText::lineStart(size_t offset) const
 {
     return lineStartWithin(offset, length);

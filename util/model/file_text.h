@@ -41,6 +41,13 @@ public:
     void release(const char *from, const char *to) const;
 
     /*
+     * Maps the pages of [from, to) into this process ahead of a pass that
+     * reads them, in one call instead of a fault every few pages.  Does
+     * nothing for a file read whole, or where the system cannot.
+     */
+    void prefault(const char *from, const char *to) const;
+
+    /*
      * The first line start (the text's start or just after a '\n') at
      * or after offset.  A mapped file is read for it, not touched: a
      * touch maps a whole block of the page cache around it, which may

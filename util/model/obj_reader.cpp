@@ -1,9 +1,10 @@
 /*
  * obj_reader.cpp --
  *
- *	kexReadOBJ: the file's bytes in memory, read in pieces on all workers
- *	where every line stands on its own, by the general reading where a
- *	line runs on into the next or the file is refused.  The messages of
+ *	kexReadOBJ: the file's bytes in memory, read in one pass on one
+ *	thread or in pieces on all workers where every line stands on its
+ *	own, by the general reading where a line runs on into the next or the
+ *	file is refused.  The messages of
  *	the read that stands are written once it is over.
  */
 
@@ -11,6 +12,7 @@
 
 #include "file_text.h"
 #include "obj_reader_internal.h"
+#include "../parallel/worker_pool.h"
 
 #include <stdio.h>
 
@@ -31,8 +33,9 @@ KEXmodel *readOBJ(const char *filename, size_t pieceSize, int pieces)
     }
     if (pieces) {
         bool declined = false;
-        KEXmodel *model = kexobj::readOBJPieces(filename, text, pieceSize, messages, &declined);
-        if (!declined || pieces == 2) {
+        KEXmodel *model = pieces >= 3 ? kexobj::readOBJOnePass(filename, text, messages, &declined)
+                                      : kexobj::readOBJPieces(filename, text, pieceSize, messages, &declined);
+        if (!declined || pieces == 2 || pieces == 4) {
             if (!declined) {
                 messages.write();
             }
@@ -66,7 +69,9 @@ KEXmodel *kexReadOBJBlocks(const char *filename, size_t pieceSize)
     return kexReadOBJScan(filename, pieceSize, 1);
 }
 
+/* One thread reads in one pass; more read in pieces, which costs a pass
+ * more but spreads over every worker. */
 KEXmodel *kexReadOBJ(char *filename)
 {
-    return kexReadOBJBlocks(filename, defaultPieceSize);
+    return kexReadOBJScan(filename, defaultPieceSize, ruvex::workerCount() == 1 ? 3 : 1);
 }

@@ -22,7 +22,9 @@ KEXmodel *kexReadOBJBlocks(const char *filename, size_t pieceSize);
 
 /* The same with the reading in pieces on (pieces 1: files it declines go
  * to the general reading), alone (2: null and no message for a file it
- * declines) or off (0: the general reading only), to compare them. */
+ * declines) or off (0: the general reading only), to compare them; 3 and
+ * 4 are 1 and 2 with the one-pass reading (which takes no piece size)
+ * in place of the reading in pieces. */
 KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, int pieces);
 
 #ifdef __cplusplus

@@ -41,6 +41,14 @@ KEXmodel *readOBJGeneral(const char *path, const FileText &text, Messages &messa
 KEXmodel *readOBJPieces(const char *path, const FileText &text, size_t pieceSize, Messages &messages,
                         bool *declined);
 
+/*
+ * The model of the text of path read in one pass on the calling thread;
+ * null with *declined set when the text needs the general reading, null
+ * without it when memory ran out (the message is in messages).  Gives
+ * what readOBJPieces gives.
+ */
+KEXmodel *readOBJOnePass(const char *path, const FileText &text, Messages &messages, bool *declined);
+
 /* Index as written, resolved against the entries read so far; false
  * when it names no entry of the total. */
 inline bool resolveIndex(int written, GLuint readSoFar, GLuint total, GLuint *index)

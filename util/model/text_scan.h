@@ -128,7 +128,8 @@ size_t scanFloatFully(const char *p, const char *end, GLfloat *value);
  * and power of ten are exact floats, so one division rounds correctly,
  * as a full conversion would.  Everything else goes to scanFloatFully.
  */
-inline size_t scanFloat(const char *p, const char *end, GLfloat *value)
+/* (always inlined: the readers' loops read most of their numbers here) */
+__attribute__((always_inline)) inline size_t scanFloat(const char *p, const char *end, GLfloat *value)
 {
     static const float powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};

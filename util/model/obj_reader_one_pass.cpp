@@ -1,0 +1,630 @@
+/*
+ * obj_reader_one_pass.cpp --
+ *
+ *	The OBJ reader on one thread: one pass over the text, the arrays
+ *	grown as entries come (large blocks grow in place, the C library
+ *	moving their pages by mremap), indices resolved as faces are read and
+ *	checked against the totals at the end.  The usual lines (a v, vt or
+ *	vn line of plain numbers, a face of single-word references) are read
+ *	by a path of their own that scans against the end of the text; any
+ *	line that path does not take whole is read again by the rules the
+ *	reading in pieces applies, and those give the same model.  Like that
+ *	reading it is only right where every line stands on its own, and it
+ *	declines (the general reading decides) where that fails or where the
+ *	file is refused.
+ */
+
+#include "obj_reader_internal.h"
+
+#include "file_text.h"
+#include "mtl_reader.h"
+#include "obj_face.h"
+#include "text_scan.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+
+#include <deque>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kexobj {
+
+namespace {
+
+using kexscan::isBlank;
+using kexscan::skipBlanks;
+using kexscan::skipWord;
+
+/* A keyword that does something when a scan leaves it mid-line. */
+inline bool actsMidLine(unsigned char c)
+{
+    return c == 'v' || c == 'f' || c == 'g' || c == 'u' || c == 'm';
+}
+
+/* A blank that does not end the line. */
+inline bool inLineBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+
+/* An array of T grown by doubling; throws when memory runs out. */
+template <typename T>
+struct Grown {
+    T *data = nullptr;
+    size_t count = 0, cap = 0;
+
+    Grown() = default;
+    Grown(const Grown &) = delete;
+    Grown &operator=(const Grown &) = delete;
+    ~Grown() { free(data); }
+
+    void reserve(size_t wanted)
+    {
+        if (wanted <= cap) {
+            return;
+        }
+        size_t next = cap < 1024 ? 1024 : cap;
+        while (next < wanted) {
+            next *= 2;
+        }
+        T *grown = static_cast<T *>(realloc(data, next * sizeof(T)));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        data = grown;
+        cap = next;
+#ifdef MADV_HUGEPAGE
+        /* Most of a large array's cost is faulting its pages in, a few
+         * huge ones being far cheaper; a hint the system may ignore. */
+        const uintptr_t huge = uintptr_t(2) << 20;
+        uintptr_t a = (uintptr_t(data) + huge - 1) & ~(huge - 1);
+        uintptr_t b = (uintptr_t(data) + cap * sizeof(T)) & ~(huge - 1);
+        if (b > a + huge) {
+            madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
+        }
+#endif
+    }
+
+    T *append(size_t n)
+    {
+        if (count + n > cap) {
+            reserve(count + n);
+        }
+        T *at = data + count;
+        count += n;
+        return at;
+    }
+
+    /* The block cut to n elements (at least one), handed over. */
+    T *release(size_t n)
+    {
+        T *shrunk = static_cast<T *>(realloc(data, (n != 0 ? n : 1) * sizeof(T)));
+        T *out = shrunk != nullptr ? shrunk : data;
+        data = nullptr;
+        count = cap = 0;
+        return out;
+    }
+};
+
+/* A g or usemtl line, kept for the materials settled at the end. */
+struct Event {
+    bool group;
+    KEXgroup *target;  /* group: the group named */
+    std::string name;  /* usemtl: the material named */
+};
+
+/* The triangle list of one group. */
+struct GroupList {
+    KEXgroup *group;
+    Grown<GLuint> triangles;
+};
+
+class OnePassReader {
+public:
+    OnePassReader(const char *filename, const FileText &file, Messages &sink)
+        : path(filename), text(file), end(file.end()), messages(sink) {}
+
+    ~OnePassReader() { kexDeleteModel(model); }
+
+    KEXmodel *read(bool *declined)
+    {
+        try {
+            if (!start() || !readAll() || !finish()) {
+                *declined = true;
+                return nullptr;
+            }
+        } catch (const std::bad_alloc &) {
+            messages.add(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", path);
+            return nullptr;
+        }
+        KEXmodel *m = model;
+        model = nullptr;
+        return m;
+    }
+
+private:
+    bool start()
+    {
+        model = kexNewModel(path);
+        if (model == nullptr) {
+            throw std::bad_alloc();
+        }
+        groups = GroupTable(model);
+        KEXgroup *group = groups.add("default");
+        if (group == nullptr) {
+            throw std::bad_alloc();
+        }
+        lists.emplace_back();
+        lists.back().group = group;
+        listOf.emplace(group, 0);
+        current = &lists.back();
+        /* Room from a guess by the text's size, so that most files grow
+         * their arrays a few times at most; entry 0 is the placeholder. */
+        size_t guess = text.size() / 96 + 1;
+        vertices.reserve(3 * guess);
+        triangles.reserve(guess);
+        memset(vertices.append(3), 0, 3 * sizeof(GLfloat));
+        memset(normals.append(3), 0, 3 * sizeof(GLfloat));
+        memset(texcoords.append(2), 0, 2 * sizeof(GLfloat));
+        return true;
+    }
+
+    /* Whether a scan that met the end of the line at lineEnd would go on
+     * into a later line: the next character that is not a blank could
+     * begin the number. */
+    bool runsOn(const char *lineEnd, bool (*mayStart)(unsigned char)) const
+    {
+        const char *p = skipBlanks(lineEnd, end);
+        return p < end && mayStart(static_cast<unsigned char>(*p));
+    }
+
+    const char *lineEndFrom(const char *p) const
+    {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        return nl != nullptr ? nl : end;
+    }
+
+    bool readAll()
+    {
+        const char *p = text.begin();
+        /* Large files are let go of as they are read: the pass never
+         * holds the whole file resident. */
+        const bool releasePages = text.size() > (size_t(64) << 20);
+        const size_t step = size_t(8) << 20;
+        const char *released = p, *mapped = p;
+        while (p < end) {
+            if (p >= mapped) {
+                /* The next stretch mapped at once; the last let go. */
+                const char *to = size_t(end - mapped) > step ? mapped + step : end;
+                text.prefault(mapped, to);
+                mapped = to;
+                if (releasePages && released + step < p) {
+                    text.release(released, p - step);
+                    released = p - step;
+                }
+            }
+            const char *next = nullptr;
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c == 'v' && end - p > 2) {
+                if (p[1] == ' ') {
+                    next = fastEntry(p + 2, vertices, 3);
+                } else if (p[2] == ' ' && p[1] == 't') {
+                    next = fastEntry(p + 3, texcoords, 2);
+                } else if (p[2] == ' ' && p[1] == 'n') {
+                    next = fastEntry(p + 3, normals, 3);
+                }
+            } else if (c == 'f' && end - p > 2 && p[1] == ' ') {
+                next = fastFace(p + 2);
+                if (failed) {
+                    return false;
+                }
+            } else if (c == '#') {
+                const char *lineEnd = lineEndFrom(p);
+                next = lineEnd < end ? lineEnd + 1 : end;
+            } else if (c == '\n') {
+                next = p + 1;
+            }
+            if (next == nullptr) {
+                const char *lineEnd = lineEndFrom(p);
+                if (!line(p, lineEnd)) {
+                    return false;
+                }
+                next = lineEnd < end ? lineEnd + 1 : end;
+            }
+            p = next;
+        }
+        if (releasePages) {
+            text.release(released, end);
+        }
+        return true;
+    }
+
+    /* Counts as the reading in pieces bounds them. */
+    static bool tooMany(size_t entries) { return entries > maxEntries; }
+
+    /*
+     * An entry of width plain numbers from p to the end of its line; the
+     * position after the line, or null (nothing counted) when the line
+     * is not that simple.
+     */
+    __attribute__((always_inline)) const char *fastEntry(const char *p, Grown<GLfloat> &array, int width)
+    {
+        GLfloat e[3];
+        for (int k = 0; k < width; k++) {
+            while (p < end && *p == ' ') {
+                p++;
+            }
+            size_t used = kexscan::scanFloat(p, end, &e[k]);
+            if (used == 0) {
+                return nullptr;
+            }
+            p += used;
+        }
+        while (p < end && inLineBlank(static_cast<unsigned char>(*p))) {
+            p++;
+        }
+        if (p < end && *p != '\n') {
+            return nullptr;
+        }
+        if (tooMany(array.count / size_t(width) + 1)) {
+            return nullptr;  /* the general rules decline it */
+        }
+        memcpy(array.append(size_t(width)), e, size_t(width) * sizeof(GLfloat));
+        return p < end ? p + 1 : end;
+    }
+
+    /* Resolves a written index against the entries read so far; a
+     * positive one is checked against the total at the end. */
+    bool resolve(int written, size_t readSoFar, int &highest, GLuint &index)
+    {
+        if (written > 0) {
+            if (written > highest) {
+                highest = written;
+            }
+            index = GLuint(written);
+            return true;
+        }
+        long long i = static_cast<long long>(written) + static_cast<long long>(readSoFar) + 1;
+        if (written == 0 || i <= 0) {
+            return false;
+        }
+        index = GLuint(i);
+        return true;
+    }
+
+    size_t vertexCount() const { return vertices.count / 3 - 1; }
+    size_t normalCount() const { return normals.count / 3 - 1; }
+    size_t texcoordCount() const { return texcoords.count / 2 - 1; }
+
+    /* The corners of a reference in form; false when it names nothing. */
+    bool corner(const FaceRef &ref, FaceForm form, GLuint c[3])
+    {
+        if (!resolve(ref.v, vertexCount(), highestVertex, c[0])) {
+            return false;
+        }
+        c[1] = c[2] = 0;
+        if (hasTexture(form) && !resolve(ref.t, texcoordCount(), highestTexcoord, c[1])) {
+            return false;
+        }
+        if (hasNormal(form) && !resolve(ref.n, normalCount(), highestNormal, c[2])) {
+            return false;
+        }
+        return true;
+    }
+
+    /* The fan of a face's triangles, as its references come. */
+    struct Fan {
+        GLuint c0[3], c1[3];
+        size_t count = 0;
+        bool ok = true;
+    };
+
+    __attribute__((always_inline)) void addCorner(Fan &fan, const FaceRef &ref, FaceForm form)
+    {
+        if (!fan.ok) {
+            return;
+        }
+        size_t k = fan.count++;
+        if (k < 2) {
+            fan.ok = corner(ref, form, k == 0 ? fan.c0 : fan.c1);
+            return;
+        }
+        GLuint c2[3];
+        if (!corner(ref, form, c2) || tooMany(triangles.count + 1)) {
+            fan.ok = false;
+            return;
+        }
+        GLuint number = GLuint(triangles.count);
+        KEXtriangle *t = triangles.append(1);
+        t->vindices[0] = fan.c0[0];
+        t->vindices[1] = fan.c1[0];
+        t->vindices[2] = c2[0];
+        t->tindices[0] = fan.c0[1];
+        t->tindices[1] = fan.c1[1];
+        t->tindices[2] = c2[1];
+        t->nindices[0] = fan.c0[2];
+        t->nindices[1] = fan.c1[2];
+        t->nindices[2] = c2[2];
+        t->findex = 0;
+        *current->triangles.append(1) = number;
+        memcpy(fan.c1, c2, sizeof(fan.c1));
+    }
+
+    /*
+     * A face of single-word references of one form, separated by blanks
+     * and ending its line, from p; the position after the line, or null
+     * (nothing written) when the face is not that simple.  Sets failed
+     * for a face that declines the file.
+     */
+    __attribute__((always_inline)) const char *fastFace(const char *p)
+    {
+        const size_t most = 32;
+        FaceRef refs[most];
+        size_t count = 0;
+        FaceForm form = FORM_V;
+        while (p < end && *p == ' ') {
+            p++;
+        }
+        for (;;) {
+            FaceRef &r = refs[count];
+            r.v = r.t = r.n = 0;
+            size_t used = kexscan::scanInt(p, end, &r.v);
+            if (used == 0) {
+                return nullptr;
+            }
+            p += used;
+            FaceForm got = FORM_V;
+            if (p < end && *p == '/') {
+                p++;
+                if (p < end && *p == '/') {
+                    used = kexscan::scanInt(++p, end, &r.n);
+                    got = FORM_VN;
+                } else {
+                    used = kexscan::scanInt(p, end, &r.t);
+                    got = FORM_VT;
+                    if (used != 0 && p + used < end && p[used] == '/') {
+                        p += used + 1;
+                        used = kexscan::scanInt(p, end, &r.n);
+                        got = FORM_VTN;
+                    }
+                }
+                if (used == 0) {
+                    return nullptr;
+                }
+                p += used;
+            }
+            if (count == 0) {
+                form = got;
+            } else if (got != form) {
+                return nullptr;
+            }
+            count++;
+            const char *q = p;
+            while (q < end && inLineBlank(static_cast<unsigned char>(*q))) {
+                q++;
+            }
+            if (q == end || *q == '\n') {
+                p = q;
+                break;
+            }
+            if (q == p || count == most) {
+                return nullptr;  /* no blank after the reference, or a long face */
+            }
+            p = q;
+        }
+        if (count < 3 || runsOn(p, kexscan::mayStartInt)) {
+            failed = true;
+            return nullptr;
+        }
+        Fan fan;
+        for (size_t k = 0; k < count && fan.ok; k++) {
+            addCorner(fan, refs[k], form);
+        }
+        if (!fan.ok) {
+            failed = true;
+            return nullptr;
+        }
+        return p < end ? p + 1 : end;
+    }
+
+    /* A line by the rules of the reading in pieces. */
+    bool line(const char *start, const char *lineEnd)
+    {
+        const char *kw = skipBlanks(start, lineEnd);
+        if (kw == lineEnd) {
+            return true;
+        }
+        const char *q = skipWord(kw, lineEnd);
+        switch (kw[0]) {
+        case 'v':
+            switch (q - kw > 1 ? kw[1] : '\0') {
+            case '\0': return entry(vertices, 3, q, lineEnd);
+            case 'n': return entry(normals, 3, q, lineEnd);
+            case 't': return entry(texcoords, 2, q, lineEnd);
+            default: return false;
+            }
+        case 'f':
+            return face(q, lineEnd);
+        case 'g': {
+            const char *stop = lineEnd;
+            if (stop > q && stop[-1] == '\r') {
+                stop--;
+            }
+            KEXgroup *group = groups.add(std::string(q, stop));
+            if (group == nullptr) {
+                throw std::bad_alloc();
+            }
+            auto found = listOf.find(group);
+            if (found == listOf.end()) {
+                found = listOf.emplace(group, lists.size()).first;
+                lists.emplace_back();
+                lists.back().group = group;
+            }
+            current = &lists[found->second];
+            events.push_back(Event{true, group, std::string()});
+            return true;
+        }
+        case 'm':
+            readMTL(model, firstWord(q, lineEnd), messages);
+            return true;
+        case 'u':
+            events.push_back(Event{false, nullptr, firstWord(q, lineEnd)});
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    static std::string firstWord(const char *p, const char *lineEnd)
+    {
+        p = skipBlanks(p, lineEnd);
+        return std::string(p, skipWord(p, lineEnd));
+    }
+
+    /* An entry of width numbers; the line must stand on its own. */
+    bool entry(Grown<GLfloat> &array, int width, const char *p, const char *lineEnd)
+    {
+        if (tooMany(array.count / size_t(width) + 1)) {
+            return false;
+        }
+        GLfloat *e = array.append(size_t(width));
+        memset(e, 0, size_t(width) * sizeof(GLfloat));
+        for (int k = 0; k < width; k++) {
+            p = skipBlanks(p, lineEnd);
+            if (p == lineEnd) {
+                return !runsOn(lineEnd, kexscan::mayStartFloat);
+            }
+            size_t used = kexscan::scanFloat(p, end, &e[k]);
+            if (used == 0) {
+                return !actsMidLine(static_cast<unsigned char>(*p));
+            }
+            p += used;
+        }
+        p = skipBlanks(p, lineEnd);
+        return p == lineEnd || !actsMidLine(static_cast<unsigned char>(*p));
+    }
+
+    /* The reference count the reading in pieces counts for a face line:
+     * 0 when the line does not stand on its own or the face is short. */
+    size_t faceCount(const char *p, const char *lineEnd) const
+    {
+        if (runsOn(lineEnd, kexscan::mayStartInt)) {
+            return 0;
+        }
+        size_t words;
+        if (countNumberWords(p, lineEnd, &words) && words >= 3) {
+            return words;
+        }
+        FaceScan scan;
+        readFace(p, lineEnd, scan, [](const FaceRef &) {});
+        if (!scan.stoppedAtEnd && actsMidLine(static_cast<unsigned char>(*scan.stop))) {
+            return 0;
+        }
+        return scan.count >= 3 ? scan.count : 0;
+    }
+
+    bool face(const char *p, const char *lineEnd)
+    {
+        FaceScan scan;
+        Fan fan;
+        readFace(p, lineEnd, scan, [&](const FaceRef &ref) { addCorner(fan, ref, scan.form); });
+        if (scan.count < 3 || !fan.ok) {
+            return false;
+        }
+        /* What the counting would have made of the line must agree. */
+        return faceCount(p, lineEnd) == scan.count;
+    }
+
+    bool finish()
+    {
+        size_t nv = vertexCount(), nn = normalCount(), nt = texcoordCount(), ntri = triangles.count;
+        if (size_t(highestVertex) > nv || size_t(highestNormal) > nn || size_t(highestTexcoord) > nt) {
+            return false;
+        }
+        model->numvertices = GLuint(nv);
+        model->numnormals = GLuint(nn);
+        model->numtexcoords = GLuint(nt);
+        model->numtriangles = GLuint(ntri);
+        model->vertices = vertices.release(vertices.count);
+        if (nn != 0) {
+            model->normals = normals.release(normals.count);
+        }
+        if (nt != 0) {
+            model->texcoords = texcoords.release(texcoords.count);
+        }
+        if (ntri != 0) {
+            model->triangles = triangles.release(ntri);
+        }
+        for (GroupList &list : lists) {
+            list.group->numtriangles = GLuint(list.triangles.count);
+            if (list.triangles.count != 0) {
+                list.group->triangles = list.triangles.release(list.triangles.count);
+            }
+        }
+        settleMaterials();
+        return true;
+    }
+
+    /* Each group's material: that of its last g or usemtl line. */
+    void settleMaterials()
+    {
+        std::unordered_map<std::string, GLuint> byName;
+        for (GLuint i = model->nummaterials; i-- > 0;) {
+            if (model->materials[i].name != nullptr) {
+                byName[model->materials[i].name] = i;
+            }
+        }
+        KEXgroup *group = lists[0].group;
+        GLuint material = 0;
+        for (const Event &e : events) {
+            if (e.group) {
+                group = e.target;
+                group->material = material;
+            } else {
+                auto found = byName.find(std::string(e.name.c_str()));
+                if (found == byName.end()) {
+                    messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", e.name.c_str());
+                    material = 0;
+                } else {
+                    material = found->second;
+                }
+                group->material = material;
+            }
+        }
+    }
+
+    const char *path;
+    const FileText &text;
+    const char *end;
+    Messages &messages;
+    KEXmodel *model = nullptr;
+    GroupTable groups{nullptr};
+    Grown<GLfloat> vertices, normals, texcoords;
+    Grown<KEXtriangle> triangles;
+    std::deque<GroupList> lists; /* stays put as it grows: current points in */
+    std::unordered_map<KEXgroup *, size_t> listOf;
+    GroupList *current = nullptr;
+    std::vector<Event> events;
+    int highestVertex = 0, highestNormal = 0, highestTexcoord = 0;
+    bool failed = false;
+};
+
+}  // namespace
+
+KEXmodel *readOBJOnePass(const char *path, const FileText &text, Messages &messages, bool *declined)
+{
+    *declined = false;
+    OnePassReader reader(path, text, messages);
+    return reader.read(declined);
+}
+
+}  // namespace kexobj
