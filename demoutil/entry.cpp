@@ -12,6 +12,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include "block_join.h"
 #include "tk_present.h"
 
 extern "C" {
@@ -34,7 +35,8 @@ int Ruvexdemoutil_Init(Tcl_Interp *interp)
     if (Tcl_PkgProvide(interp, "ruvexdemoutil", RUVEX_VERSION) != TCL_OK) {
         return TCL_ERROR;
     }
-    if (RuvexdemoutilRegister(interp) != TCL_OK) {
+    ruvexJoinBlockRegistry();
+    if (RuvexdemoutilRegister(interp) != TCL_OK || ruvexPointerChecksRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
     if (ruvexTkPresent(interp) && Tk_InitStubs(interp, "8.4", 0) == nullptr) {
@@ -43,7 +45,8 @@ int Ruvexdemoutil_Init(Tcl_Interp *interp)
     return TCL_OK;
 }
 
+/* A safe interpreter must not reach memory or files through pointer strings. */
 int Ruvexdemoutil_SafeInit(Tcl_Interp *interp)
 {
-    return Ruvexdemoutil_Init(interp);
+    return ruvexRefuseSafe(interp, "ruvexdemoutil");
 }

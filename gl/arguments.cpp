@@ -36,6 +36,7 @@ RgArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters)
         snprintf(number, sizeof(number), "%d", letters + 1);
     }
     Tcl_AppendResult(interp, colon ? colon : "", " argument ", number, (char *) NULL);
+    Tcl_SetErrorCode(interp, "TCL", "WRONGARGS", (char *) NULL);
     return TCL_ERROR;
 }
 

@@ -18,6 +18,7 @@
 
 extern "C" {
 int RuvexglRegister(Tcl_Interp *interp);
+int RuvexglWrapMapCommands(Tcl_Interp *interp);
 /* The package entries: exported, like what the public headers declare. */
 #pragma GCC visibility push(default)
 DLLEXPORT int Ruvexgl_Init(Tcl_Interp *interp);
@@ -44,5 +45,8 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (RgOffscreenRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    return RgRegisterChecking(interp);
+    if (RgRegisterChecking(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return RuvexglWrapMapCommands(interp);
 }

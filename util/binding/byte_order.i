@@ -8,9 +8,9 @@
 #include "byte_order.h"
 %}
 
-/* Every buffer is read or written: "NULL" is refused. */
-%ruvex_nonnull(Int8 buf[ANY])
-%ruvex_nonnull(const Int8 buf[ANY])
+/* Every buffer is read or written: "NULL" and a too short block are refused. */
+%ruvex_extent(Int8 buf[ANY], $1_dim0)
+%ruvex_extent(const Int8 buf[ANY], $1_dim0)
 
 %include "byte_order.h"
 

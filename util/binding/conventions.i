@@ -32,6 +32,7 @@
 #include <float.h>
 #include <limits.h>
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 #define RUVEX_REGISTRY_VARIABLE "swig_runtime_data_type_pointer2"
@@ -103,18 +104,163 @@ RuvexCachePointer(Tcl_Obj *obj, void *address, swig_type_info *ty)
 SWIGRUNTIME int
 RuvexPointerOfObject(Tcl_Interp *interp, Tcl_Obj *name, void **ptr, swig_type_info *ty, int flags);
 
+/*
+ * Checked pointers (packages that define RUVEX_POINTER_CHECKS): every
+ * pointer argument but "NULL" must point into a live block of the
+ * process's registry (block_registry.h) of a compatible type.  The span
+ * is what the argument may reach: its block, or the number arrays of the
+ * record it points into.  The failures have codes of their own, turned
+ * into messages and error codes {RUVEX POINTER ...} by RuvexError.
+ */
+#define RUVEX_POINTER_UNKNOWN (-300)
+#define RUVEX_POINTER_TYPE (-301)
+#define RUVEX_POINTER_RANGE (-302)
+#define RUVEX_POINTER_OWNED (-303)
+/*
+ * A conversion flag: the address is only computed with (ind, convert),
+ * so any live block will do, whatever its type; its use is checked later.
+ */
+#define RUVEX_POINTER_LOCATE 0x1000
+
+typedef struct RuvexSpan {
+    uintptr_t lo, hi;     /* the bytes the pointer may reach */
+    uintptr_t start;      /* the block's start */
+    uintptr_t owner;      /* its owner's start, 0 for the script */
+    int known;            /* 0: unknown, taken on trust (ruvexPointerChecks off) */
+} RuvexSpan;
+
+#ifdef RUVEX_POINTER_CHECKS
+#include "block_registry.h"
+#include "block_join.h"
+
+/* Tags of numbers and untyped memory: any of them views any such block. */
+SWIGRUNTIME int
+RuvexIsNumberTag(const char *tag)
+{
+    static const char *const numbers[] = {
+        "_p_float", "_p_double", "_p_int", "_p_unsigned_int", "_p_short",
+        "_p_unsigned_short", "_p_signed_char", "_p_unsigned_char", "_p_char", "_p_void",
+        "_p_long_long", "_p_unsigned_long_long", 0
+    };
+    int i;
+
+    if (tag == 0) {
+        return 1;
+    }
+    for (i = 0; numbers[i]; i++) {
+        if (strcmp(tag, numbers[i]) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/*
+ * The block that address (converted for ty; null ty: untyped) points
+ * into.  A typed argument needs a block of its own tag (at the start of
+ * one of its records), or, for numbers, any block of numbers or the
+ * number arrays of a record.
+ */
+SWIGRUNTIME int
+RuvexCheckBlock(Tcl_Interp *interp, void *address, swig_type_info *ty, int flags,
+                RuvexSpan *span)
+{
+    RuvexBlockInfo b;
+    uintptr_t a = (uintptr_t) address;
+    const char *want = ty ? ty->name : 0;
+
+    if (!ruvexBlockFind(address, &b)) {
+        if (ruvexPointerChecksOff(interp)) {
+            span->lo = 0;
+            span->hi = UINTPTR_MAX;
+            span->start = a;
+            span->owner = 0;
+            span->known = 0;
+            return SWIG_OK;
+        }
+        return RUVEX_POINTER_UNKNOWN;
+    }
+    span->lo = b.start;
+    span->hi = b.start + b.size;
+    span->start = b.start;
+    span->owner = b.owner;
+    span->known = 1;
+    if (flags & RUVEX_POINTER_LOCATE) {
+        return SWIG_OK;
+    }
+    if (want && strcmp(want, b.tag) == 0) {
+        return b.recordSize && (a - b.start) % b.recordSize ? RUVEX_POINTER_TYPE : SWIG_OK;
+    }
+    if (!RuvexIsNumberTag(want)) {
+        return RUVEX_POINTER_TYPE;
+    }
+    if (!RuvexIsNumberTag(b.tag)) {
+        uintptr_t record;
+        if (!b.recordSize) {
+            return RUVEX_POINTER_TYPE;
+        }
+        if (b.dataLo == 0 && b.dataHi == b.recordSize) {
+            return SWIG_OK;    /* records of numbers alone: the whole block */
+        }
+        record = b.start + (a - b.start) / b.recordSize * b.recordSize;
+        if (a < record + b.dataLo || a >= record + b.dataHi) {
+            return RUVEX_POINTER_TYPE;
+        }
+        span->lo = record + b.dataLo;
+        span->hi = record + b.dataHi;
+    }
+    return SWIG_OK;
+}
+#else
+SWIGRUNTIME int
+RuvexCheckBlock(Tcl_Interp *interp, void *address, swig_type_info *ty, int flags,
+                RuvexSpan *span)
+{
+    span->lo = 0;
+    span->hi = UINTPTR_MAX;
+    span->start = (uintptr_t) address;
+    span->owner = 0;
+    span->known = 0;
+    return SWIG_OK;
+}
+#endif
+
+/*
+ * A pointer argument and the span it may reach; "NULL" gives an empty
+ * span.  The address itself may be the end of its block (an ind result
+ * one past the last element): how much a command reads or writes there
+ * is checked by its own typemaps (%ruvex_extent, the element commands).
+ */
+SWIGRUNTIME int
+RuvexConvertPtrSpan(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty, int flags,
+                    RuvexSpan *span);
+
 SWIGRUNTIME int
 RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty, int flags)
+{
+    RuvexSpan span;
+    return RuvexConvertPtrSpan(interp, obj, ptr, ty, flags, &span);
+}
+
+SWIGRUNTIME int
+RuvexConvertPtrSpan(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty, int flags,
+                    RuvexSpan *span)
 {
     const char *text, *tag;
     swig_cast_info *cast;
     void *address = 0;
-    int newmemory = 0;
+    int newmemory = 0, code;
 
+    span->lo = span->hi = span->start = span->owner = 0;
+    span->known = 0;
     if (obj->typePtr == &ruvexPointerType && flags == 0
             && (ty == 0 || obj->internalRep.twoPtrValue.ptr2 == ty)) {
         *ptr = obj->internalRep.twoPtrValue.ptr1;
-        return SWIG_OK;
+        code = RuvexCheckBlock(interp, *ptr, ty, flags, span);
+        if (code != SWIG_OK) {
+            *ptr = 0;
+        }
+        return code;
     }
 
     *ptr = 0;
@@ -123,7 +269,14 @@ RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty
         if (strcmp(text, "NULL") == 0) {
             return (flags & SWIG_POINTER_NO_NULL) ? SWIG_NullReferenceError : SWIG_OK;
         }
-        return RuvexPointerOfObject(interp, obj, ptr, ty, flags);
+        code = RuvexPointerOfObject(interp, obj, ptr, ty, flags & ~RUVEX_POINTER_LOCATE);
+        if (SWIG_IsOK(code) && *ptr) {
+            code = RuvexCheckBlock(interp, *ptr, ty, flags, span);
+            if (code != SWIG_OK) {
+                *ptr = 0;
+            }
+        }
+        return code;
     }
 
     tag = SWIG_UnpackData(text + 1, &address, sizeof(address));
@@ -137,6 +290,10 @@ RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty
         }
         address = SWIG_TypeCast(cast, address, &newmemory);
     }
+    code = RuvexCheckBlock(interp, address, ty, flags, span);
+    if (code != SWIG_OK) {
+        return code;
+    }
     if (flags & SWIG_POINTER_DISOWN) {
         SWIG_Disown(address);
     }
@@ -146,6 +303,151 @@ RuvexConvertPtr(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty
     }
     return SWIG_OK;
 }
+
+/*
+ * Elements first .. first+count-1 of the element size, counted from
+ * address, within the span; else a RANGE error naming them, for
+ * argument argnum of command.
+ */
+SWIGRUNTIME int
+RuvexCheckElements(Tcl_Interp *interp, const void *address, const RuvexSpan *span, size_t size,
+                   long long first, long long count, const char *command, int argnum,
+                   const char *type)
+{
+    long long a = (long long) (uintptr_t) address;
+    long long lo = a + first * (long long) size;
+    long long hi = lo + count * (long long) size;
+    long long have = (long long) ((span->hi - span->lo) / size);
+
+    if (!span->known || (lo >= (long long) span->lo && hi <= (long long) span->hi)) {
+        return TCL_OK;
+    }
+    Tcl_ResetResult(interp);
+    if (count == 1) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "element %lld outside the block of %lld in method '%s', argument %d of type '%s'",
+            first, have, command, argnum, type));
+    } else {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "elements %lld to %lld outside the block of %lld in method '%s', argument %d of "
+            "type '%s'", first, first + count - 1, have, command, argnum, type));
+    }
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
+/* bytes bytes at address must lie in the block of the argument's pointer. */
+SWIGRUNTIME int
+RuvexCheckBytes(Tcl_Interp *interp, const void *address, long long bytes, const char *command,
+                int argnum, const char *type)
+{
+    RuvexSpan span;
+    int code;
+
+    if (address == 0 || bytes <= 0) {
+        return TCL_OK;
+    }
+    code = RuvexCheckBlock(interp, (void *) address, 0, 0, &span);
+    if (code == SWIG_OK && (!span.known
+            || (long long) (span.hi - (uintptr_t) address) >= bytes)) {
+        return TCL_OK;
+    }
+    Tcl_ResetResult(interp);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "%lld bytes outside the block of %lld in method '%s', argument %d of type '%s'",
+        bytes, code == SWIG_OK ? (long long) (span.hi - (uintptr_t) address) : 0LL,
+        command, argnum, type));
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
+/*
+ * bytes bytes from offset bytes after base (a converted argument) within
+ * base's block; negative offsets included.
+ */
+SWIGRUNTIME int
+RuvexCheckOffsetBytes(Tcl_Interp *interp, const void *base, long long offset, long long bytes,
+                      const char *command, int argnum)
+{
+    RuvexSpan span;
+    long long lo;
+
+    if (base == 0 || bytes <= 0) {
+        return TCL_OK;
+    }
+    if (RuvexCheckBlock(interp, (void *) base, 0, RUVEX_POINTER_LOCATE, &span) != SWIG_OK
+            || !span.known) {
+        return TCL_OK;    /* checked at conversion; unknown ones are taken on trust */
+    }
+    lo = (long long) (uintptr_t) base + offset;
+    if (lo >= (long long) span.lo && lo + bytes <= (long long) span.hi) {
+        return TCL_OK;
+    }
+    Tcl_ResetResult(interp);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "bytes %lld to %lld outside the block of %lld in method '%s', argument %d of type '%s'",
+        offset, offset + bytes - 1, (long long) (span.hi - span.lo), command, argnum,
+        "void *"));
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
+/*
+ * A delete command frees only a block's start that belongs to the
+ * script: never a pointer into a block, nor what a model owns.
+ */
+SWIGRUNTIME int
+RuvexCheckDeletable(Tcl_Interp *interp, const void *address, const RuvexSpan *span,
+                    const char *command, const char *type)
+{
+    const char *reason;
+
+    if (address == 0 || !span->known || (span->start == (uintptr_t) address && span->owner == 0)) {
+        return TCL_OK;
+    }
+    reason = span->owner ? "block owned by another, freed with it, "
+                         : "pointer inside a block, not at its start, ";
+    Tcl_ResetResult(interp);
+    Tcl_AppendResult(interp, reason, "in method '", command, "', argument 1 of type '", type,
+                     "'", (char *) NULL);
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", span->owner ? "OWNED" : "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
+/* SWIG's argument errors, and ours: the pointer checks' own words and codes. */
+SWIGRUNTIME void
+RuvexError(Tcl_Interp *interp, int code, const char *message)
+{
+    const char *reason, *detail;
+
+    switch (code) {
+    case RUVEX_POINTER_UNKNOWN:
+        reason = "unknown or freed pointer ";
+        detail = "UNKNOWN";
+        break;
+    case RUVEX_POINTER_TYPE:
+        reason = "pointer into a block of another type ";
+        detail = "TYPE";
+        break;
+    case RUVEX_POINTER_RANGE:
+        reason = "pointer past the end of its block ";
+        detail = "RANGE";
+        break;
+    case RUVEX_POINTER_OWNED:
+        reason = "block owned by another, freed with it, ";
+        detail = "OWNED";
+        break;
+    default:
+        SWIG_Tcl_SetErrorMsg(interp, SWIG_Tcl_ErrorType(code), message);
+        return;
+    }
+    Tcl_ResetResult(interp);
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", detail, (char *) NULL);
+    Tcl_AppendResult(interp, reason, message, (char *) NULL);
+}
+
+#undef SWIG_Error
+#define SWIG_Error(code, msg) RuvexError(interp, code, msg)
 
 SWIGRUNTIME int
 RuvexPointerOfObject(Tcl_Interp *interp, Tcl_Obj *name, void **ptr, swig_type_info *ty, int flags)
@@ -209,11 +511,18 @@ RuvexNewPointerObj(void *ptr, swig_type_info *type, int flags)
 SWIGRUNTIME int
 RuvexMethodCommand(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *CONST objv[])
 {
+    int code;
+
     if (objc > 4 && objc % 2 == 1 && strcmp(Tcl_GetString(objv[1]), "configure") == 0) {
         Tcl_SetResult(interp, (char *) "wrong # args.", TCL_STATIC);
+        Tcl_SetErrorCode(interp, "TCL", "WRONGARGS", (char *) NULL);
         return TCL_ERROR;
     }
-    return SWIG_Tcl_MethodCommand(clientData, interp, objc, objv);
+    code = SWIG_Tcl_MethodCommand(clientData, interp, objc, objv);
+    if (code == TCL_ERROR && strcmp(Tcl_GetStringResult(interp), "wrong # args.") == 0) {
+        Tcl_SetErrorCode(interp, "TCL", "WRONGARGS", (char *) NULL);
+    }
+    return code;
 }
 
 SWIGRUNTIME void
@@ -342,6 +651,7 @@ RuvexArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters)
         sprintf(number, "%d", letters + 1);
     }
     Tcl_AppendResult(interp, usage, " argument ", number, NULL);
+    Tcl_SetErrorCode(interp, "TCL", "WRONGARGS", (char *) NULL);
     return TCL_ERROR;
 }
 
@@ -589,6 +899,31 @@ RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, co
 %enddef
 
 /*
+ * %ruvex_extent(PARAM, COUNT): the argument is read or written as COUNT
+ * elements: "NULL" is refused, and so is a block too short for them
+ * ({RUVEX POINTER RANGE}).  %ruvex_extent_or_null lets "NULL" through.
+ */
+%define %ruvex_extent(PARAM, COUNT)
+%typemap(check, noblock=1) PARAM {
+    if (!$1) {
+        %argument_nullref("$type", $symname, $argnum);
+    }
+    if (RuvexCheckBytes(interp, $1, (long long) (COUNT) * (long long) sizeof(*$1), "$symname",
+                        $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%enddef
+%define %ruvex_extent_or_null(PARAM, COUNT)
+%typemap(check, noblock=1) PARAM {
+    if (RuvexCheckBytes(interp, $1, (long long) (COUNT) * (long long) sizeof(*$1), "$symname",
+                        $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%enddef
+
+/*
  * %ruvex_record(CTYPE, "Name *"): put before a record's declaration.  The
  * self argument of its accessors is named in messages by the record's
  * type name rather than its struct tag.  Getters, and the setters of
@@ -606,6 +941,21 @@ RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, co
     $1 = ($ltype) argp;
     if (!$1 && RuvexIsGetter("$symname")) {
         %argument_nullref(DECLARED, $symname, 1);
+    }
+    if (strncmp("$symname", "delete_", 7) == 0
+            && ruvexCheckRecordDelete(interp, $1, "$symname", DECLARED) != TCL_OK) {
+        SWIG_fail;
+    }
+}
+
+/*
+ * A pointer field takes "NULL" or a block of the script's, which then
+ * belongs to the record (model_blocks.h).
+ */
+%typemap(memberin, noblock=1) SWIGTYPE * {
+    if (arg1 && ruvexStorePointerField(interp, (void *) arg1, (void **) &$1, (void *) $input,
+                                       "$symname", "$type") != TCL_OK) {
+        SWIG_fail;
     }
 }
 
@@ -636,5 +986,42 @@ RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, co
         size_t ii = 0;
         for (; ii < (size_t) $1_dim0; ++ii) *($1_basetype *) &$1[ii] = *(($1_basetype *) $input + ii);
     }
+}
+%enddef
+
+/*
+ * A record's new and delete commands, and its class command's, record
+ * and forget it in the block registry; delete frees only a record of the
+ * script's (model_blocks.h).  A model made so is a model like one read.
+ */
+%define %ruvex_record_life(NAME, STRUCT, TAG)
+%extend NAME {
+    NAME() {
+        struct STRUCT *self = (struct STRUCT *) calloc(1, sizeof(struct STRUCT));
+        ruvexRecordAdd(self, sizeof(struct STRUCT), TAG);
+        return self;
+    }
+    ~NAME() {
+        if (ruvexRecordForget($self)) {
+            free($self);
+        }
+    }
+}
+%enddef
+
+/* A library function that makes or frees a record does the same. */
+%define %ruvex_record_maker(FUNCTION, STRUCT, TAG)
+%exception FUNCTION {
+    $action
+    ruvexRecordAdd(result, sizeof(struct STRUCT), TAG);
+}
+%enddef
+%define %ruvex_record_deleter(FUNCTION, DECLARED)
+%exception FUNCTION {
+    if (ruvexCheckRecordDelete(interp, arg1, "$symname", DECLARED) != TCL_OK) {
+        SWIG_fail;
+    }
+    ruvexRecordForget(arg1);
+    $action
 }
 %enddef

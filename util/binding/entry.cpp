@@ -9,7 +9,9 @@
  *	after the script has loaded Tk.
  */
 
+#include "block_join.h"
 #include "kex.h"
+#include "model_blocks.h"
 #include "tk_present.h"
 #include "ut_bool.h"
 
@@ -64,7 +66,9 @@ int Ruvexutil_Init(Tcl_Interp *interp)
     if (Tcl_PkgProvide(interp, "ruvexutil", RUVEX_VERSION) != TCL_OK) {
         return TCL_ERROR;
     }
-    if (RuvexutilRegister(interp) != TCL_OK) {
+    ruvexJoinBlockRegistry();
+    ruvexRecordsDefine();
+    if (RuvexutilRegister(interp) != TCL_OK || ruvexPointerChecksRegister(interp) != TCL_OK) {
         return TCL_ERROR;
     }
     if (ruvexTkPresent(interp) && Tk_InitStubs(interp, "8.4", 0) == nullptr) {
@@ -82,7 +86,8 @@ int Ruvexutil_Init(Tcl_Interp *interp)
     return TCL_OK;
 }
 
+/* A safe interpreter must not reach memory or files through pointer strings. */
 int Ruvexutil_SafeInit(Tcl_Interp *interp)
 {
-    return Ruvexutil_Init(interp);
+    return ruvexRefuseSafe(interp, "ruvexutil");
 }

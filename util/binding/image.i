@@ -19,6 +19,37 @@
 #include "tk_present.h"
 %}
 
+%{
+/*
+ * The bytes an image command reaches in a vector of width x height
+ * pixels of chans bytes, which the vector's block must hold.  Sizes the
+ * checks before it refused are not looked at.
+ */
+static int
+RuvexImageBytes(Tcl_Interp *interp, const char *command, int argnum, const void *vector,
+                long long width, long long height, long long chans)
+{
+    if (width <= 0 || height <= 0 || chans <= 0) {
+        return TCL_OK;
+    }
+    return RuvexCheckBytes(interp, vector, width * height * chans, command, argnum, "void *");
+}
+
+/* A photo copied into a vector: its width x height pixels of the channels copied. */
+static int
+RuvexPhotoBytes(Tcl_Interp *interp, const char *command, const char *photo, const void *vector,
+                int numChans)
+{
+    int width, height, pixelSize;
+
+    if (!ruvexPhotoSize(interp, photo, &width, &height, &pixelSize)) {
+        return TCL_OK;
+    }
+    return RuvexImageBytes(interp, command, 3, vector, width, height,
+                           numChans < 1 || numChans > pixelSize ? pixelSize : numChans);
+}
+%}
+
 %define %ruvex_image_check(COMMAND, CHECKS)
 %exception COMMAND {
     if (CHECKS) {
@@ -36,16 +67,19 @@
 
 %ruvex_image_check(ruvexPhotoChans, ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexPhotoChans(Tcl_Interp *interp, char *imgName);
-%ruvex_image_check(ruvexPhotoToVector, ruvexRequireTk(interp, "$symname") != TCL_OK)
+%ruvex_image_check(ruvexPhotoToVector, ruvexRequireTk(interp, "$symname") != TCL_OK
+    || RuvexPhotoBytes(interp, "$symname", arg2, arg3, arg4) != TCL_OK)
 int ruvexPhotoToVector(Tcl_Interp *interp, char *imgName, void *imgVec, int numChans,
                        float scale, float offset);
-%ruvex_image_check(ruvexPhoto2Vector, ruvexRequireTk(interp, "$symname") != TCL_OK)
+%ruvex_image_check(ruvexPhoto2Vector, ruvexRequireTk(interp, "$symname") != TCL_OK
+    || RuvexPhotoBytes(interp, "$symname", arg2, arg3, -1) != TCL_OK)
 int ruvexPhoto2Vector(Tcl_Interp *interp, char *imgName, void *imgVec);
 
 %ruvex_image_check(ruvexVector2Photo,
     ruvexImageCheckNumChans(interp, "$symname", arg6) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg4, arg5, arg6) != TCL_OK
     || ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexVector2Photo(Tcl_Interp *interp, void *imgVec, char const *photoName, int width,
                       int height, int numChans);
@@ -54,6 +88,7 @@ int ruvexVector2Photo(Tcl_Interp *interp, void *imgVec, char const *photoName, i
     ruvexImageCheckNumChans(interp, "$symname", arg6) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg4, arg5, arg6) != TCL_OK
     || ruvexRequireTk(interp, "$symname") != TCL_OK)
 int ruvexVectorToPhoto(Tcl_Interp *interp, void *imgVec, char const *photoName, int width,
                        int height, int numChans);
@@ -61,14 +96,16 @@ int ruvexVectorToPhoto(Tcl_Interp *interp, void *imgVec, char const *photoName, 
 %ruvex_image_check(ruvexVectorManipChannel,
     ruvexImageCheckSize(interp, "$symname", "width", arg3) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg4) != TCL_OK
-    || ruvexImageCheckChannel(interp, "$symname", "chanNum", arg6, arg5) != TCL_OK)
+    || ruvexImageCheckChannel(interp, "$symname", "chanNum", arg6, arg5) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg3, arg4, arg5) != TCL_OK)
 int ruvexVectorManipChannel(Tcl_Interp *interp, void *imgVector, int width, int height,
                             int numChans, int chanNum, float scale, float offset);
 
 %ruvex_image_check(ruvexVectorManip,
     ruvexImageCheckSize(interp, "$symname", "width", arg3) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg4) != TCL_OK
-    || ruvexImageCheckSize(interp, "$symname", "numChans", arg5) != TCL_OK)
+    || ruvexImageCheckSize(interp, "$symname", "numChans", arg5) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg3, arg4, arg5) != TCL_OK)
 int ruvexVectorManip(Tcl_Interp *interp, void *imgVector, int width, int height, int numChans,
                      float scale, float offset);
 
@@ -76,7 +113,9 @@ int ruvexVectorManip(Tcl_Interp *interp, void *imgVector, int width, int height,
     ruvexImageCheckSize(interp, "$symname", "width", arg6) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg7) != TCL_OK
     || ruvexImageCheckChannel(interp, "$symname", "srcChan", arg4, arg8) != TCL_OK
-    || ruvexImageCheckChannel(interp, "$symname", "dstChan", arg5, arg9) != TCL_OK)
+    || ruvexImageCheckChannel(interp, "$symname", "dstChan", arg5, arg9) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg6, arg7, arg8) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 3, arg3, arg6, arg7, arg9) != TCL_OK)
 int ruvexVectorCopyChannel(Tcl_Interp *interp, void *srcVector, void *dstVector, int srcChan,
                            int dstChan, int width, int height, int numSrcChans,
                            int numDstChans);
@@ -84,7 +123,9 @@ int ruvexVectorCopyChannel(Tcl_Interp *interp, void *srcVector, void *dstVector,
 %ruvex_image_check(ruvexVectorCopy,
     ruvexImageCheckSize(interp, "$symname", "width", arg4) != TCL_OK
     || ruvexImageCheckSize(interp, "$symname", "height", arg5) != TCL_OK
-    || ruvexImageCheckSize(interp, "$symname", "numChans", arg6) != TCL_OK)
+    || ruvexImageCheckSize(interp, "$symname", "numChans", arg6) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 2, arg2, arg4, arg5, arg6) != TCL_OK
+    || RuvexImageBytes(interp, "$symname", 3, arg3, arg4, arg5, arg6) != TCL_OK)
 int ruvexVectorCopy(Tcl_Interp *interp, void *srcVector, void *dstVector, int width, int height,
                     int numChans);
 

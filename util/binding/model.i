@@ -13,6 +13,8 @@
 #include <string.h>
 #include "kex.h"
 #include "obj_library.h"
+#include "model_blocks.h"
+#include "block_registry.h"
 
 /*
  * A writer that failed makes its command fail with the message it wrote
@@ -57,6 +59,7 @@ RuvexModelWriteFailed(Tcl_Interp *interp, const char *function, int status,
 typedef unsigned int GLuint;
 typedef float GLfloat;
 
+
 %ruvex_record(struct _KEXmaterial, "KEXmaterial *")
 typedef struct _KEXmaterial {
     char *name;
@@ -66,6 +69,7 @@ typedef struct _KEXmaterial {
     GLfloat emmissive[4];
     GLfloat shininess;
 } KEXmaterial;
+%ruvex_record_life(KEXmaterial, _KEXmaterial, "_p__KEXmaterial")
 
 %ruvex_record(struct _KEXtriangle, "KEXtriangle *")
 typedef struct _KEXtriangle {
@@ -74,6 +78,7 @@ typedef struct _KEXtriangle {
     GLuint tindices[3];
     GLuint findex;
 } KEXtriangle;
+%ruvex_record_life(KEXtriangle, _KEXtriangle, "_p__KEXtriangle")
 
 %ruvex_record(struct _KEXgroup, "KEXgroup *")
 typedef struct _KEXgroup {
@@ -83,6 +88,7 @@ typedef struct _KEXgroup {
     GLuint material;
     struct _KEXgroup *next;
 } KEXgroup;
+%ruvex_record_life(KEXgroup, _KEXgroup, "_p__KEXgroup")
 
 %ruvex_record(struct _KEXmodel, "KEXmodel *")
 typedef struct _KEXmodel {
@@ -104,6 +110,54 @@ typedef struct _KEXmodel {
     KEXgroup *groups;
     GLfloat position[3];
 } KEXmodel;
+%extend KEXmodel {
+    KEXmodel() {
+        KEXmodel *self = (KEXmodel *) calloc(1, sizeof(KEXmodel));
+        ruvexModelAdd(self);
+        return self;
+    }
+    ~KEXmodel() {
+        if (ruvexRecordForget($self)) {
+            free($self);
+        }
+    }
+}
+
+/*
+ * Every model a command hands out is recorded with all it reaches; every
+ * command that may change a model's arrays brings that up to date after
+ * it ran (those that cannot are listed below), so a command added later
+ * is covered as it is.
+ */
+%typemap(out, noblock=1) struct _KEXmodel * {
+    ruvexModelAdd($1);
+    Tcl_SetObjResult(interp, SWIG_NewInstanceObj(SWIG_as_voidptr($1), $1_descriptor, 0));
+}
+%typemap(argout, noblock=1) KEXmodel *model {
+    ruvexModelSync($1, 0);
+}
+
+/* Deleting a model: only the script's, and it is forgotten with all it owns. */
+%define %ruvex_model_delete(FUNCTION)
+%exception FUNCTION {
+    if (ruvexCheckRecordDelete(interp, arg1, "$symname", "KEXmodel *") != TCL_OK) {
+        SWIG_fail;
+    }
+    SWIG_Disown(arg1);
+    ruvexModelForget(arg1);
+    $action
+}
+%enddef
+%ruvex_model_delete(kexDeleteModel)
+%ruvex_model_delete(kexDelete)
+
+/* A new group is recorded as the model's. */
+%exception kexAddGroup {
+    $action
+    if (result && arg1) {
+        ruvexBlockAdd(result, sizeof(KEXgroup), "_p__KEXgroup", arg1);
+    }
+}
 
 /* The writers answer a status; their commands answer nothing or fail. */
 %define %ruvex_model_writer(FUNCTION)
@@ -135,6 +189,9 @@ typedef struct _KEXmodel {
     }
 }
 
+/* Commands that reallocate nothing of the model's, or free it. */
+%typemap(argout) KEXmodel *model "";
+%ruvex_extent_or_null(GLfloat *dimensions, 3)
 KEXgroup *kexFindGroup(KEXmodel *model, char *name);
 KEXgroup *kexAddGroup(KEXmodel *model, char *name);
 KEXmodel *kexNewModel(char *pathname);
@@ -152,13 +209,20 @@ KEXmodel *kexReadOBJ(char *filename);
 int kexWriteOBJ(KEXmodel *model, char *filename, GLuint mode);
 void kexDraw(KEXmodel *model, GLuint mode);
 GLuint kexList(KEXmodel *model, GLuint mode);
+%typemap(argout, noblock=1) KEXmodel *model {
+    ruvexModelSync($1, 0);
+}
 void kexFacetNormals(KEXmodel *model);
 void kexVertexNormals(KEXmodel *model, GLfloat angle);
 void kexLinearTexture(KEXmodel *model);
 void kexSpheremapTexture(KEXmodel *model);
 void kexWeld(KEXmodel *model, GLfloat epsilon);
+%typemap(argout) KEXmodel *model "";
 KEXmodel *kexReadSAB(char *filename);
 int kexWriteSAB(KEXmodel *model, char *filename);
 KEXmodel *kexReadPOF(char *filename);
 int kexWritePOF(KEXmodel *model, char *filename);
 KEXgroup *kexFindGroupName(KEXmodel *model, char *name);
+%typemap(argout, noblock=1) KEXmodel *model {
+    ruvexModelSync($1, 0);
+}

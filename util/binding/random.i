@@ -6,6 +6,7 @@
 
 %{
 #include "random.h"
+#include "model_blocks.h"
 %}
 
 %ruvex_record(struct randomGenStruct, "RandomGenStruct *")
@@ -14,7 +15,9 @@ typedef struct randomGenStruct {
     unsigned short r1;
     unsigned short r2;
 } RandomGenStruct, *randomGen;
+%ruvex_record_life(RandomGenStruct, randomGenStruct, "_p_randomGenStruct")
 
+%ruvex_record_maker(ruvexNewRandomGen, randomGenStruct, "_p_randomGenStruct")
 randomGen ruvexNewRandomGen(unsigned int seed);
 
 /*
@@ -22,6 +25,7 @@ randomGen ruvexNewRandomGen(unsigned int seed);
  * owned object command naming it does not free it a second time.
  */
 %apply SWIGTYPE *DISOWN { randomGen rGen };
+%ruvex_record_deleter(ruvexDeleteRandomGen, "randomGen")
 void ruvexDeleteRandomGen(randomGen rGen);
 %clear randomGen rGen;
 

@@ -12,6 +12,8 @@
 
 %begin %{
 #define SWIG_TCL_STUBS_VERSION "8.1"
+/* Pointer arguments are checked against the block registry. */
+#define RUVEX_POINTER_CHECKS 1
 %}
 
 %header %{

@@ -8,6 +8,7 @@
 
 %{
 #include "swatch.h"
+#include "model_blocks.h"
 %}
 
 %ruvex_record(struct swatchStruct, "SwatchStruct *")
@@ -17,13 +18,16 @@ typedef struct swatchStruct {
     double laststart;
     int clockrunning;
 } SwatchStruct;
+%ruvex_record_life(SwatchStruct, swatchStruct, "_p_swatchStruct")
 
 typedef struct swatchStruct *swatch;
 
 /* The stopwatch functions ignore a NULL stopwatch. */
+%ruvex_record_maker(ruvexNewSwatch, swatchStruct, "_p_swatchStruct")
 swatch ruvexNewSwatch(void);
 /* Freeing takes the record out of the owned table, as its delete command does. */
 %apply SWIGTYPE *DISOWN { swatch sw };
+%ruvex_record_deleter(ruvexDeleteSwatch, "swatch")
 void ruvexDeleteSwatch(swatch sw);
 %clear swatch sw;
 void ruvexStopSwatch(swatch sw);

@@ -8,14 +8,17 @@
 #include "trackball.h"
 %}
 
-/* Every quaternion, matrix and axis is read or written: "NULL" is refused. */
-%ruvex_nonnull(float *q)
-%ruvex_nonnull(float *q1)
-%ruvex_nonnull(float *q2)
-%ruvex_nonnull(float *dest)
-%ruvex_nonnull(float *m)
-%ruvex_nonnull(float a[3])
-%ruvex_nonnull(float q[4])
+/*
+ * Every quaternion, matrix and axis is read or written: "NULL" is refused,
+ * and so is a block too short for it.
+ */
+%ruvex_extent(float *q, 4)
+%ruvex_extent(float *q1, 4)
+%ruvex_extent(float *q2, 4)
+%ruvex_extent(float *dest, 4)
+%ruvex_extent(float *m, 16)
+%ruvex_extent(float a[3], 3)
+%ruvex_extent(float q[4], 4)
 
 void ruvexTrackball(float *q, float p1x, float p1y, float p2x, float p2y);
 void ruvexTrackballAddQuats(float *q1, float *q2, float *dest);

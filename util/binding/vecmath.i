@@ -8,18 +8,23 @@
 #include "vecmath.h"
 %}
 
-/* Every vector and matrix is read or written: "NULL" is refused. */
-%ruvex_nonnull(float *v)
-%ruvex_nonnull(float *v1)
-%ruvex_nonnull(float *v2)
-%ruvex_nonnull(float *p1)
-%ruvex_nonnull(float *p2)
-%ruvex_nonnull(float *p3)
-%ruvex_nonnull(float *res)
-%ruvex_nonnull(float *m)
-%ruvex_nonnull(float *m1)
-%ruvex_nonnull(float *m2)
-%ruvex_nonnull(float *axis)
+/*
+ * Every vector and matrix is read or written: "NULL" is refused, and so is
+ * a block shorter than three floats (a vector) or sixteen (a matrix).
+ * res is a matrix but where a transform or the angles put a vector there.
+ */
+%ruvex_extent(float *v, 3)
+%ruvex_extent(float *v1, 3)
+%ruvex_extent(float *v2, 3)
+%ruvex_extent(float *p1, 3)
+%ruvex_extent(float *p2, 3)
+%ruvex_extent(float *p3, 3)
+%ruvex_extent(float *res, strncmp("$symname", "ruvexMatf", 9) == 0 && !strstr("$symname", "Transform")
+                          && !strstr("$symname", "GetAngles") ? 16 : 3)
+%ruvex_extent(float *m, 16)
+%ruvex_extent(float *m1, 16)
+%ruvex_extent(float *m2, 16)
+%ruvex_extent(float *axis, 3)
 
 %include "vecmath.h"
 

@@ -9,9 +9,8 @@
  *	      string.  A bad element leaves nothing allocated.
  *	  ruvexVectorToList type vector count ?offset?
  *	      elements offset .. offset+count-1 as a list, each as that
- *	      type's getitem gives it.  Like the element commands, the
- *	      vector records no length: the range is the caller's to keep
- *	      inside it.
+ *	      type's getitem gives it; a range outside the vector's block
+ *	      is refused ({RUVEX POINTER RANGE}).
  *	type is one of the twenty element types.  Included by
  *	typed_vectors.i, so every module with typed vectors has them.
  */
@@ -185,6 +184,38 @@ RuvexLoadElement(RuvexStorage storage, const void *vector, size_t i)
     return Tcl_NewObj();
 }
 
+/* A vector made and freed as the new and delete commands do, so it is a live block. */
+static void *
+RuvexNewVector(RuvexStorage storage, int count)
+{
+    switch (storage) {
+    case RUVEX_STORE_SHORT: return new_short(count);
+    case RUVEX_STORE_INT: return new_int(count);
+    case RUVEX_STORE_USHORT: return new_ushort(count);
+    case RUVEX_STORE_UINT: return new_uint(count);
+    case RUVEX_STORE_FLOAT: return new_float(count);
+    case RUVEX_STORE_DOUBLE: return new_double(count);
+    case RUVEX_STORE_UCHAR: return new_GLubyte(count);
+    case RUVEX_STORE_SCHAR: return new_GLbyte(count);
+    }
+    return NULL;
+}
+
+static void
+RuvexDeleteVector(RuvexStorage storage, void *vector)
+{
+    switch (storage) {
+    case RUVEX_STORE_SHORT: delete_short((short *) vector); break;
+    case RUVEX_STORE_INT: delete_int((int *) vector); break;
+    case RUVEX_STORE_USHORT: delete_ushort((unsigned short *) vector); break;
+    case RUVEX_STORE_UINT: delete_uint((unsigned int *) vector); break;
+    case RUVEX_STORE_FLOAT: delete_float((float *) vector); break;
+    case RUVEX_STORE_DOUBLE: delete_double((double *) vector); break;
+    case RUVEX_STORE_UCHAR: delete_GLubyte((unsigned char *) vector); break;
+    case RUVEX_STORE_SCHAR: delete_GLbyte((signed char *) vector); break;
+    }
+}
+
 static int
 RuvexVectorFromListCmd(ClientData clientData, Tcl_Interp *interp, int objc,
                        Tcl_Obj *CONST objv[])
@@ -201,8 +232,8 @@ RuvexVectorFromListCmd(ClientData clientData, Tcl_Interp *interp, int objc,
         return TCL_ERROR;
     }
 
-    vector = calloc((size_t) count, ruvexStorages[storage].size);
-    if (vector == NULL && count > 0) {
+    vector = RuvexNewVector(storage, count);
+    if (vector == NULL) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf(
             "ruvexVectorFromList() failed: out of memory for %d elements", count));
         Tcl_SetErrorCode(interp, "RUVEX", "VECTOR", "MEMORY", (char *) NULL);
@@ -210,7 +241,7 @@ RuvexVectorFromListCmd(ClientData clientData, Tcl_Interp *interp, int objc,
     }
     code = RuvexFillVector(storage, elements, count, vector, &failed);
     if (!SWIG_IsOK(code)) {
-        free(vector);
+        RuvexDeleteVector(storage, vector);
         sprintf(message, "in method 'ruvexVectorFromList', element %d of argument 2 of type '%s'",
                 failed, ruvexStorages[storage].ctype);
         SWIG_Error(code, message);
@@ -226,6 +257,7 @@ RuvexVectorToListCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Ob
 {
     RuvexStorage storage;
     swig_type_info *descriptor;
+    RuvexSpan span;
     void *vector;
     int count, offset = 0, code, i;
     char message[160];
@@ -237,11 +269,11 @@ RuvexVectorToListCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Ob
         return TCL_ERROR;
     }
     descriptor = *ruvexStorages[storage].descriptor;
-    code = SWIG_ConvertPtr(objv[2], &vector, descriptor, 0);
+    code = RuvexConvertPtrSpan(interp, objv[2], &vector, descriptor, 0, &span);
     if (!SWIG_IsOK(code) || vector == NULL) {
         sprintf(message, "%sin method 'ruvexVectorToList', argument 2 of type '%s *'",
                 SWIG_IsOK(code) ? "invalid null reference " : "", ruvexStorages[storage].ctype);
-        SWIG_Error(SWIG_IsOK(code) ? SWIG_ValueError : SWIG_TypeError, message);
+        SWIG_Error(SWIG_IsOK(code) ? SWIG_ValueError : SWIG_ArgError(code), message);
         return TCL_ERROR;
     }
     for (i = 3; i < objc; i++) {
@@ -256,6 +288,10 @@ RuvexVectorToListCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Ob
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("ruvexVectorToList() failed: count %d is negative",
                                                count));
         Tcl_SetErrorCode(interp, "RUVEX", "VECTOR", "COUNT", (char *) NULL);
+        return TCL_ERROR;
+    }
+    if (count > 0 && RuvexCheckElements(interp, vector, &span, ruvexStorages[storage].size,
+                                        offset, count, "ruvexVectorToList", 3, "int") != TCL_OK) {
         return TCL_ERROR;
     }
 

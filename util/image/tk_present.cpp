@@ -42,3 +42,21 @@ int ruvexRequireTk(Tcl_Interp *interp, const char *command)
 #endif
     return TCL_OK;
 }
+
+int ruvexPhotoSize(Tcl_Interp *interp, const char *name, int *width, int *height, int *pixelSize)
+{
+    if (!name || ruvexRequireTk(interp, "photo") != TCL_OK) {
+        Tcl_ResetResult(interp);
+        return 0;
+    }
+    Tk_PhotoHandle handle = Tk_FindPhoto(interp, name);
+    if (!handle) {
+        return 0;
+    }
+    Tk_PhotoImageBlock block;
+    Tk_PhotoGetImage(handle, &block);
+    *width = block.width;
+    *height = block.height;
+    *pixelSize = block.pixelSize;
+    return 1;
+}

@@ -29,6 +29,13 @@ int ruvexTkPresent(Tcl_Interp *interp);
  */
 int ruvexRequireTk(Tcl_Interp *interp, const char *command);
 
+/*
+ * The size of the photo named name, for the checks of the vectors a
+ * command copies it into; 0 when there is no such photo (or no Tk).
+ */
+int ruvexPhotoSize(Tcl_Interp *interp, const char *name, int *width, int *height,
+                   int *pixelSize);
+
 #ifdef __cplusplus
 }
 #endif

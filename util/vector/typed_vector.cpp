@@ -14,6 +14,8 @@
 
 #include "typed_vector.h"
 
+#include "block_registry.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,13 +48,44 @@ std::uint32_t integerOperand(double value)
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
 }
 
+/* The type tag of a vector of storage S, as its pointer strings carry it. */
+template <typename S> const char *vectorTag();
+template <> const char *vectorTag<short>() { return "_p_short"; }
+template <> const char *vectorTag<int>() { return "_p_int"; }
+template <> const char *vectorTag<unsigned short>() { return "_p_unsigned_short"; }
+template <> const char *vectorTag<unsigned int>() { return "_p_unsigned_int"; }
+template <> const char *vectorTag<float>() { return "_p_float"; }
+template <> const char *vectorTag<double>() { return "_p_double"; }
+template <> const char *vectorTag<unsigned char>() { return "_p_unsigned_char"; }
+template <> const char *vectorTag<signed char>() { return "_p_signed_char"; }
+
+/*
+ * Every vector is recorded in the block registry (when a package has set
+ * one up), so that a script's pointer into it can be checked; a vector
+ * that cannot be recorded is not made.
+ */
 template <typename S>
 S *vectorNew(int nelements)
 {
     if (nelements < 0) {
         return nullptr;
     }
-    return static_cast<S *>(std::calloc(static_cast<std::size_t>(nelements), sizeof(S)));
+    S *ary = static_cast<S *>(std::calloc(static_cast<std::size_t>(nelements), sizeof(S)));
+    if (ary && ruvexBlockAdd(ary, static_cast<std::size_t>(nelements) * sizeof(S),
+                             vectorTag<S>(), nullptr) != RUVEX_BLOCK_OK) {
+        std::free(ary);
+        return nullptr;
+    }
+    return ary;
+}
+
+template <typename S>
+void vectorDelete(S *ary)
+{
+    if (ary) {
+        ruvexBlockRemove(ary);
+        std::free(ary);
+    }
 }
 
 template <typename S>
@@ -106,7 +139,7 @@ S *vectorInd(S *ary, int incr)
 
 #define RUVEX_TYPED_VECTOR_DEFINE(T, S)                                          \
     S *new_##T(int nelements) { return vectorNew<S>(nelements); }                \
-    void delete_##T(S *ary) { std::free(ary); }                                  \
+    void delete_##T(S *ary) { vectorDelete<S>(ary); }                                  \
     S T##_getitem(S *ary, int index) { return ary ? ary[index] : static_cast<S>(0); }       \
     void T##_setitem(S *ary, int index, S value)                                 \
     {                                                                            \

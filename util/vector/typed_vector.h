@@ -26,8 +26,10 @@ extern "C" {
 /*
  * The nine functions of element type T with storage type S:
  *   new_T        nelements zero-filled elements (calloc), or NULL when the
- *                count is negative or count × size overflows.
- *   delete_T     free(ary); NULL frees nothing.
+ *                count is negative or count × size overflows; once a
+ *                package is loaded the vector is recorded as a live block
+ *                of the script's (block_registry.h).
+ *   delete_T     forgets the block and frees it; NULL frees nothing.
  *   T_getitem    element index.
  *   T_setitem    element index := value.
  *   T_setvector  elements startIndex .. startIndex+len-1 := value.
