@@ -484,11 +484,31 @@ RuvexPointerOfObject(Tcl_Interp *interp, Tcl_Obj *name, void **ptr, swig_type_in
     return code;
 }
 
+/*
+ * A model a command hands out is recorded with all it reaches, whatever
+ * the command (model_blocks.h), in the package that has models.
+ */
+#ifdef RUVEX_MODEL_BLOCKS
+struct _KEXmodel;
+void ruvexModelAdd(struct _KEXmodel *model);
+#endif
+
+SWIGRUNTIME void
+RuvexRecordResult(void *ptr, swig_type_info *type)
+{
+#ifdef RUVEX_MODEL_BLOCKS
+    if (ptr && type && strcmp(type->name, "_p__KEXmodel") == 0) {
+        ruvexModelAdd((struct _KEXmodel *) ptr);
+    }
+#endif
+}
+
 SWIGRUNTIME Tcl_Obj *
 RuvexNewPointerObj(void *ptr, swig_type_info *type, int flags)
 {
     Tcl_Obj *obj = SWIG_Tcl_NewPointerObj(ptr, type, flags);
 
+    RuvexRecordResult(ptr, type);
     if (ptr) {
         RuvexCachePointer(obj, ptr, type);
     }
@@ -587,7 +607,10 @@ RuvexObjectConstructor(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_
 SWIGRUNTIME Tcl_Obj *
 RuvexNewInstanceObj(Tcl_Interp *interp, void *thisvalue, swig_type_info *type, int flags)
 {
-    Tcl_Obj *obj = SWIG_Tcl_NewInstanceObj(interp, thisvalue, type, flags);
+    Tcl_Obj *obj;
+
+    RuvexRecordResult(thisvalue, type);
+    obj = SWIG_Tcl_NewInstanceObj(interp, thisvalue, type, flags);
 
     if (thisvalue && interp) {
         RuvexAdoptObjectCommand(interp, Tcl_GetString(obj));

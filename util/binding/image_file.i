@@ -47,6 +47,9 @@ RuvexImageReadCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj *
         return RuvexImageFailed(interp, "ruvexImageRead", filename, message, code);
     }
 
+    /* The pixels are a vector of the script's, known to the block registry. */
+    ruvexBlockAdd(image.pixels, (size_t) image.width * (size_t) image.height
+                  * (size_t) image.channels, "_p_unsigned_char", NULL);
     result = Tcl_NewDictObj();
     Tcl_DictObjPut(NULL, result, Tcl_NewStringObj("vector", -1),
                    SWIG_NewPointerObj(image.pixels, SWIGTYPE_p_unsigned_char, 0));
@@ -106,6 +109,12 @@ RuvexImageWriteCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj 
         }
     }
 
+    /* The vector must hold the image; sizes the writer refuses are its to report. */
+    if ((long long) sizes[0] * sizes[1] * sizes[2] <= (long long) RUVEX_IMAGE_MAX_BYTES
+            && RuvexImageBytes(interp, "ruvexImageWrite", 2, vector, sizes[0], sizes[1], sizes[2])
+            != TCL_OK) {
+        return TCL_ERROR;
+    }
     if (ruvexImageWritePNG(filename, (const unsigned char *) vector, sizes[0], sizes[1],
                            sizes[2], flip, message, sizeof(message), &code) != 0) {
         return RuvexImageFailed(interp, "ruvexImageWrite", filename, message, code);

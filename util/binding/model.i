@@ -124,15 +124,12 @@ typedef struct _KEXmodel {
 }
 
 /*
- * Every model a command hands out is recorded with all it reaches; every
- * command that may change a model's arrays brings that up to date after
- * it ran (those that cannot are listed below), so a command added later
- * is covered as it is.
+ * Every model a command hands out is recorded with all it reaches (the
+ * pointer results of conventions.i); every command declared here that may
+ * change a model's arrays brings that up to date after it ran (those that
+ * cannot are listed below), so a command added later is covered as it is.
+ * Hand-written commands that change a model call ruvexModelSync.
  */
-%typemap(out, noblock=1) struct _KEXmodel * {
-    ruvexModelAdd($1);
-    Tcl_SetObjResult(interp, SWIG_NewInstanceObj(SWIG_as_voidptr($1), $1_descriptor, 0));
-}
 %typemap(argout, noblock=1) KEXmodel *model {
     ruvexModelSync($1, 0);
 }

@@ -27,7 +27,7 @@ RuvexModelArg(Tcl_Interp *interp, Tcl_Obj *obj, const char *command, KEXmodel **
 
     if (!SWIG_IsOK(code)) {
         sprintf(message, "in method '%s', argument 1 of type 'KEXmodel *'", command);
-        SWIG_Error(SWIG_TypeError, message);
+        SWIG_Error(SWIG_ArgError(code), message);
         return TCL_ERROR;
     }
     *model = (KEXmodel *) p;

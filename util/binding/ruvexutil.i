@@ -14,6 +14,8 @@
 #define SWIG_TCL_STUBS_VERSION "8.1"
 /* Pointer arguments are checked against the block registry. */
 #define RUVEX_POINTER_CHECKS 1
+/* Models handed out are recorded with all they reach. */
+#define RUVEX_MODEL_BLOCKS 1
 %}
 
 %header %{
