@@ -20,6 +20,15 @@ if {$opt(-png) eq "" && [info exists env(XAUTHORITY)] && [string match *xvfb-run
 set progress $opt(-progress)
 set playing 0
 
+# Saving a frame unattended, an error in a callback ends the run with its
+# message instead of waiting on Tk's error dialog, which nobody would see.
+if {$opt(-png) ne ""} {
+    proc bgerror {message} {
+        puts stderr "logo: $message"
+        exit 1
+    }
+}
+
 proc init {w} {
     glClearColor 0.1 0.12 0.18 1
     glEnable $::GL_DEPTH_TEST

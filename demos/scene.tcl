@@ -18,6 +18,15 @@ if {$headless && $opt(-png) eq ""} {
     set opt(-png) [file join [file dirname [info script]] .. build scene.png]
 }
 
+# Saving a frame unattended, an error in a callback ends the run with its
+# message instead of waiting on Tk's error dialog, which nobody would see.
+if {$opt(-png) ne ""} {
+    proc bgerror {message} {
+        puts stderr "scene: $message"
+        exit 1
+    }
+}
+
 proc init {w} {
     glClearColor 0.08 0.09 0.12 1
     glEnable $::GL_DEPTH_TEST

@@ -49,6 +49,15 @@ float_setitem $axis 0 1.0
 ruvexTrackballAxisToQuat $axis -0.6 $rotation    ;# far edge tilted away
 delete_float $axis
 
+# Saving a frame unattended, an error in a callback ends the run with its
+# message instead of waiting on Tk's error dialog, which nobody would see.
+if {$opt(-png) ne ""} {
+    proc bgerror {message} {
+        puts stderr "terrain: $message"
+        exit 1
+    }
+}
+
 proc init {w} {
     glClearColor 0.55 0.7 0.9 1
     glEnable $::GL_DEPTH_TEST

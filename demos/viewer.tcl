@@ -34,6 +34,15 @@ if {$opt(-png) eq "" && [info exists env(XAUTHORITY)]
     set opt(-png) [file join [file dirname [info script]] .. build viewer.png]
 }
 
+# Saving a frame unattended, an error in a callback ends the run with its
+# message instead of waiting on Tk's error dialog, which nobody would see.
+if {$opt(-png) ne ""} {
+    proc bgerror {message} {
+        puts stderr "viewer: $message"
+        exit 1
+    }
+}
+
 # --- the model ----------------------------------------------------------------
 
 if {![file readable $file]} {
