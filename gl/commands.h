@@ -355,6 +355,7 @@ struct RgFunctionInfo {
     int version;		/* major * 10 + minor, or 0 if in no version */
     int firstExtension;	/* into rgFunctionExtensions */
     int extensionCount;
+    void *direct;		/* gl.h's functions: libGL's export, else null */
 };
 
 struct RgEnumerant {
@@ -373,5 +374,18 @@ extern const int rgEnumerantCount;
 extern const RgCommandEntry *const rgCommandTables[];
 extern const int rgCommandTableSizes[];
 extern const int rgCommandTableCount;
+
+/*
+ * The function a command calls: gl.h's are linked (libGL dispatches them
+ * to whatever context is current, as for any program linked with it),
+ * the others resolved in the current context.
+ */
+inline void *
+RgEntry(Tcl_Interp *interp, int index)
+{
+    void *direct = rgFunctions[index].direct;
+
+    return direct ? direct : RgEntryPoint(interp, index);
+}
 
 #endif /* RUVEX_GL_COMMANDS_H */

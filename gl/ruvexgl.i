@@ -1,12 +1,12 @@
 /*
  * ruvexgl.i --
  *
- *	The ruvexgl package: every function of the system's GL/gl.h and
- *	GL/glu.h as a command of the same name, every enumerant as a global
- *	variable of the same name.  Pointer parameters take the pointer
- *	strings of typed vectors (a GLfloat vector for 'const GLfloat *', any
- *	vector for 'GLvoid *'), through the registry ruvexutil shares.  The
- *	package entry is in entry.cpp.
+ *	The ruvexgl package's SWIG half: every function of the system's
+ *	GL/glu.h as a command of the same name, every GLU enumerant as a
+ *	global variable; the 64-bit vectors; the conversions of pointer
+ *	strings through the registry ruvexutil shares, for the commands of
+ *	gl.h and the OpenGL registry, which tools/glregistry.py generates.
+ *	The package entry is in entry.cpp.
  */
 
 %module ruvexgl
@@ -51,6 +51,8 @@
  * module's registry.  Their tags, in the order of enum RgTag; each is
  * registered here so that pointer strings of that tag are known.
  */
+%types(float *, double *, int *, unsigned int *, short *, unsigned short *, signed char *,
+       unsigned char *, char *, void **, void *);
 %types(struct __GLsync *, GLDEBUGPROC *, GLDEBUGPROCAMD *, struct _cl_context *,
        struct _cl_event *);
 %include "vectors64.i"
@@ -95,33 +97,25 @@ RuvexglNewPointer(void *ptr, int tag)
 }
 %}
 
-%include "ignored.i"
+/*
+ * gl.h's commands and enumerants are generated with the registry's
+ * (tools/glregistry.py), one conversion path for every GL command; its
+ * declarations are read here only for the types GLU's use.
+ */
+%rename("$ignore", regextarget=1) "^gl[A-Z]";
+%rename("$ignore", regextarget=1) "^GL_";
+/* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
+#pragma SWIG nowarn=305
+%include <GL/gl.h>
 
 /*
- * "NULL" for the pointer arguments of gl.h's functions: refused where GL
- * would read or write through it, by the rules of tools/glregistry.py.
- * Where it is offset 0 into a bound buffer, an integer is that offset in
- * bytes, under the same condition (arguments.cpp).
- */
-%header %{
-int RuvexglBufferBound(unsigned int binding);
-int RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr);
-int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int binding,
-                       const char *command, int argnum, const char *type);
-%}
-/*
- * Checked mode (checking.cpp): the generated %exception blocks check
- * GLenum arguments before the call and glGetError after it; GLU's
- * commands, below, check after the call.
+ * Checked mode (checking.cpp): GLU's commands, below, check glGetError
+ * after the call, as the generated commands do.
  */
 %header %{
 extern int ruvexglCheckedInterps;
 int RuvexglCheckingOn(Tcl_Interp *interp);
-int RuvexglEnumArg(Tcl_Interp *interp, unsigned int value, int group, const char *command,
-                   int argnum, const char *type);
 int RuvexglAfterCall(Tcl_Interp *interp, const char *command);
-void RuvexglBegan(Tcl_Interp *interp);
-int RuvexglAfterEnd(Tcl_Interp *interp, const char *command);
 
 static inline int
 RuvexglChecking(Tcl_Interp *interp)
@@ -129,12 +123,6 @@ RuvexglChecking(Tcl_Interp *interp)
     return ruvexglCheckedInterps != 0 && RuvexglCheckingOn(interp);
 }
 %}
-%include "glregistry_legacy.i"
-
-/* gl.h defines APIENTRYP and GLAPIENTRYP as "*", which is no constant. */
-#pragma SWIG nowarn=305
-%include <GL/gl.h>
-%ruvexgl_clear_offsets
 
 /*
  * GLU reads or writes through every pointer it is given but the data and

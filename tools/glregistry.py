@@ -2,20 +2,20 @@
 """Generate the ruvexgl commands of the OpenGL registry (gl.xml).
 
 Every command and enumerant that the registry lists for the `gl` API, in
-the core versions and in the extensions, that GL/gl.h does not already
-declare (those the SWIG module wraps, linked directly), becomes a Tcl
-command or global variable.  The commands call their entry point through
-RgEntryPoint (gl/dispatch.cpp), which decides from the current context's
-version and extensions whether the function is there.
+the core versions and in the extensions, becomes a Tcl command or global
+variable, with one set of conversions and messages.  The functions
+GL/gl.h declares keep its parameter names and types in their usage texts
+and messages, its values for its enumerants, and call the function libGL
+exports; the others call their entry point through RgEntryPoint
+(gl/dispatch.cpp), which decides from the current context's version and
+extensions whether the function is there.
 
     glregistry.py gl.xml gl.h glu.h ignored.i outdir files
 
 writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp,
 outdir/glregistry_<n>.cpp for n below `files` (the commands),
 outdir/glregistry_shared_<n>.cpp for n below files/2 (the wrappers the
-commands of one signature share), outdir/glregistry_legacy.i (the
-"NULL" and offset checks of gl.h's commands, for the SWIG module) and
-outdir/departures.txt (the commands whose binding departs from the plain
+commands of one signature share) and outdir/departures.txt (the commands whose binding departs from the plain
 mapping rule, one name a line, for the manual's coverage test).
 
 Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
@@ -118,6 +118,7 @@ class Param:
         middle = self.ctype[self.ctype.find('*') + 1:] if self.depth else ''
         self.inner_const = 'const' in middle
         self.shown = self.swig_type()
+        self.label = self.name	# as usage texts name it
         self.kind = self.classify()
 
     def swig_type(self):
@@ -161,6 +162,7 @@ class Command:
         self.params = [Param(p) for p in element.findall('param')]
         self.version = 0
         self.extensions = []
+        self.direct = False	# exported by libGL, declared in gl.h
 
     def param(self, name):
         for p in self.params:
@@ -287,9 +289,15 @@ STATE_CHECKS = {
         'RuvexglTextureLevelCheck(interp, a_texture, a_level, "glInvalidateTexSubImage", 2)',
 }
 
-# Commands after which glGetError is not asked in checked mode: the query
-# itself, which would take the error the script asks for.
-UNCHECKED_AFTER = ('glGetError',)
+# What checked mode does after the call instead of asking glGetError: not
+# after the query itself, which would take the error the script asks for;
+# not between glBegin and glEnd, where asking is an error itself (glEnd
+# asks for what happened since glBegin).  Each gets a wrapper of its own.
+AFTER_CALL = {
+    'glGetError': None,
+    'glBegin': 'if (checked) RuvexglBegan(interp);',
+    'glEnd': 'if (checked && RuvexglAfterEnd(interp, "glEnd") != TCL_OK) return TCL_ERROR;',
+}
 
 
 # Values the registry leaves out of a group that the OpenGL specification
@@ -407,8 +415,12 @@ def write_checks(out, checks, indent='    '):
         out.add(indent + '}')
 
 
-def write_after_call(out, name_expr, indent='    '):
-    """The checked mode's glGetError after the call."""
+def write_after_call(out, name_expr, indent='    ', command=None):
+    """The checked mode's glGetError after the call (or what AFTER_CALL says)."""
+    if command in AFTER_CALL:
+        if AFTER_CALL[command]:
+            out.add(indent + AFTER_CALL[command])
+        return
     out.add(indent + 'if (checked && RuvexglAfterCall(interp, %s) != TCL_OK) return TCL_ERROR;' % name_expr)
 
 
@@ -467,16 +479,18 @@ def read_registry(path, legacy, ignored):
             for element in require.findall('enum'):
                 wanted_enums.add(element.get('name'))
 
-    generated = [wanted_commands[n] for n in sorted(wanted_commands)
-                 if n not in legacy['functions'] or n in ignored]
-    wrapped = [wanted_commands[n] for n in sorted(wanted_commands)
-               if n in legacy['functions'] and n not in ignored]
-    enumerants = []
+    generated = [wanted_commands[n] for n in sorted(wanted_commands)]
+    for command in generated:
+        if command.name in legacy['functions'] and command.name not in ignored:
+            take_legacy_declaration(command, legacy)
+    # gl.h's values, as its commands were first bound with them.
+    enumerants = [(name, value, False) for name, value in sorted(legacy['defines'].items())]
     for name in sorted(wanted_enums):
         if name in legacy['defines']:
             continue
         value, kind = enums[name]
         enumerants.append((name, int(value, 0), kind == 'ull'))
+    enumerants.sort()
     types = []
     for element in root.find('types'):
         if element.get('api') not in (None, 'gl'):
@@ -486,11 +500,18 @@ def read_registry(path, legacy, ignored):
             text += 'APIENTRY' if part.tag == 'apientry' else (part.text or '')
             text += part.tail or ''
         types.append(text)
-    return generated, wrapped, sorted(extension_names), enumerants, types
+    return generated, sorted(extension_names), enumerants, types
 
 
 def swig_type_of(declaration):
     """SWIG's name for the type of a C parameter declaration ('const GLfloat *v')."""
+    array = re.search(r'\[(\d+)\]\s*$', declaration)
+    if array:
+        # 'const GLdouble m[16]' is 'GLdouble const [16]'.
+        words = re.sub(r'\w+\s*\[.*', '', declaration).split()
+        const = 'const' in words
+        base = ' '.join(w for w in words if w != 'const')
+        return base + (' const' if const else '') + ' [%s]' % array.group(1)
     words = declaration.replace('*', ' * ').split()
     if words and re.fullmatch(r'\w+', words[-1]) and len(words) > 1:
         words = words[:-1]
@@ -511,11 +532,29 @@ def read_legacy(header, ignored_file):
     for name, params in re.findall(r'GLAPI[^;(]*GLAPIENTRY\s+(\w+)\s*\(([^)]*)\)', text):
         params = [p.strip() for p in params.split(',') if p.strip() != 'void']
         functions[name] = [swig_type_of(p) for p in params]
-        names[name] = [re.findall(r'\w+', p)[-1] for p in params]
-    defines = set(re.findall(r'^#define\s+(GL_\w+)', text, re.M))
+        names[name] = [re.findall(r'[A-Za-z_]\w*', re.sub(r'\[.*', '', p))[-1] for p in params]
+    defines = {name: int(value, 0) for name, value in
+               re.findall(r'^#define\s+(GL_\w+)\s+(0x[0-9A-Fa-f]+|\d+)\s*$', text, re.M)}
     with open(ignored_file) as f:
         ignored = set(re.findall(r'%ignore\s+(\w+)\s*;', f.read()))
     return {'functions': functions, 'names': names, 'defines': defines}, ignored
+
+
+def take_legacy_declaration(command, legacy):
+    """A gl.h command keeps gl.h's parameter names and types in its usage and messages.
+
+    Its conversions are gl.xml's (gl.h's GLclampf is gl.xml's GLfloat:
+    both are floats), and it calls the function libGL exports, as any
+    program linked with libGL does, context or none.
+    """
+    shown = legacy['functions'][command.name]
+    names = legacy['names'][command.name]
+    if len(shown) != len(command.params):
+        raise ValueError('%s: gl.h and gl.xml differ in parameters' % command.name)
+    for p, t, n in zip(command.params, shown, names):
+        p.shown = t
+        p.label = n
+    command.direct = True
 
 
 # --- writing the wrappers ----------------------------------------------------------
@@ -641,7 +680,7 @@ def result_kind(command):
 
 def signature(command):
     """The shared wrapper's key, or None when the command needs its own wrapper."""
-    if string_output(command) or command.name in STATE_CHECKS:
+    if string_output(command) or command.name in STATE_CHECKS or command.name in AFTER_CALL:
         return None
     kinds = []
     for p in command.params:
@@ -678,7 +717,7 @@ def write_signature(out, key):
     out.add('    Fn fn;')
     out.add('')
     out.add('    if (RgArgCount(interp, objc, c->usage, %d) != TCL_OK) return TCL_ERROR;' % len(kinds))
-    out.add('    fn = (Fn) RgEntryPoint(interp, c->index);')
+    out.add('    fn = (Fn) RgEntry(interp, c->index);')
     out.add('    if (!fn) return TCL_ERROR;')
     for i, k in enumerate(kinds):
         n = i + 1
@@ -722,7 +761,7 @@ def write_descriptor(out, command, index, key, param_tables):
         out.add('static const RgParam %s[] = %s;' % (param_tables[table], table if rows else
                                                       '{{"", RG_TAG_ANY, RG_NULL_REFUSED, -1}}'))
     usage = 'o' * len(command.params) + ':' + command.name + ' ' + ''.join(
-        p.name + ' ' for p in command.params)
+        p.label + ' ' for p in command.params)
     tag = RESULT_TAGS.get(command.ret, 'RG_TAG_ANY')
     out.add('static const RgCommand d_%s = {"%s", "%s", %d, %s, %s};' % (
         command.name, command.name, usage, index, tag, param_tables[table]))
@@ -740,7 +779,7 @@ def write_command(out, command, index, form=None):
         script = params
         name = command.name
     number = {p.name: i + 1 for i, p in enumerate(script)}
-    usage = 'o' * len(script) + ':' + name + ' ' + ''.join(p.name + ' ' for p in script)
+    usage = 'o' * len(script) + ':' + name + ' ' + ''.join(p.label + ' ' for p in script)
     cname = '"%s"' % name
 
     out.add('static int')
@@ -801,7 +840,7 @@ def write_command(out, command, index, form=None):
     out.add('    Fn fn;')
     out.add('')
     out.add('    if (RgArgCount(interp, objc, usage, %d) != TCL_OK) return TCL_ERROR;' % len(script))
-    out.add('    fn = (Fn) RgEntryPoint(interp, %d);' % index)
+    out.add('    fn = (Fn) RgEntry(interp, %d);' % index)
     out.add('    if (!fn) return TCL_ERROR;')
     for b in body:
         out.add('    if (%s != TCL_OK) return TCL_ERROR;' % b)
@@ -811,7 +850,8 @@ def write_command(out, command, index, form=None):
         p.name, enum_group(p), cname, number[p.name], p.shown) for p in script if enum_group(p) >= 0]
     if command.name in STATE_CHECKS and not form:
         checked.append(STATE_CHECKS[command.name])
-    write_checks(out, checked)
+    if checked or form or AFTER_CALL.get(command.name, '') is not None:
+        write_checks(out, checked)
 
     def arg(p):
         if form and p is form[1]:
@@ -837,14 +877,14 @@ def write_command(out, command, index, form=None):
         out.add('    do {')
         out.add('        %s;' % call)
         out.add('    } while (!buffer.done() && buffer.grow());')
-        write_after_call(out, cname)
+        write_after_call(out, cname, command=None if form else command.name)
         out.add('    Tcl_SetObjResult(interp, buffer.result());')
     elif command.ret == 'void':
         out.add('    %s;' % call)
-        write_after_call(out, cname)
+        write_after_call(out, cname, command=None if form else command.name)
     else:
         out.add('    %s r = %s;' % (command.ret, call))
-        write_after_call(out, cname)
+        write_after_call(out, cname, command=None if form else command.name)
         out.add('    ' + result_code(command))
     out.add('    return TCL_OK;')
     out.add('}')
@@ -868,140 +908,6 @@ def write_types(path, types):
         out.add(text)
     out.add('#endif')
     out.save(path)
-
-
-def legacy_offsets(commands, legacy):
-    """The gl.h parameters that take offsets: {(declared type, name): [(command, number)]}.
-
-    SWIG chooses a typemap by the parameter's type and name, not its
-    command, so the integer-taking conversion is made for every parameter
-    of such a type and name, and the commands whose parameter is no offset
-    refuse the integer afterwards as any other non-pointer.
-    """
-    keys = {}
-    for command in commands:
-        names = legacy['names'][command.name]
-        if len(names) != len(command.params):
-            continue
-        for i, p in enumerate(command.params):
-            if p.kind == 'pointer' and offset_binding(command, p):
-                keys.setdefault((legacy['functions'][command.name][i], names[i]), [])
-    for name in sorted(legacy['functions']):
-        for i, (shown, pname) in enumerate(zip(legacy['functions'][name], legacy['names'][name])):
-            if (shown, pname) in keys:
-                keys[(shown, pname)].append((name, i + 1))
-    return keys
-
-
-def write_offset_typemap(out, shown, pname):
-    """The conversion of a gl.h pointer parameter that may be an integer offset."""
-    declared = ('const ' + shown.replace(' const', '', 1)) if ' const ' in shown + ' ' else shown
-    untyped = shown.split()[0] == 'GLvoid'
-    out.add('%%typemap(in, noblock=1) %s%s (void *argp = 0, int res = 0, int offset = 0) {' % (
-        declared, pname))
-    out.add('    offset = RuvexglOffsetArgument($input, &argp);')
-    out.add('    if (!offset) {')
-    out.add('        res = SWIG_ConvertPtr($input, &argp, %s, 0);' % (
-        '0' if untyped else '$1_descriptor'))
-    out.add('        if (!SWIG_IsOK(res)) {')
-    out.add('            %argument_fail(res, "$type", $symname, $argnum);')
-    out.add('        }')
-    out.add('    }')
-    out.add('    $1 = ($ltype) argp;')
-    out.add('}')
-
-
-def write_legacy_checks(path, commands, legacy):
-    """The same "NULL" and offset rules for the commands SWIG wraps from GL/gl.h.
-
-    SWIG names a command's converted arguments arg1, arg2 ... and a
-    typemap's local `offset` of argument n offsetn; an %exception block
-    runs after the conversions, just before the call.  The offset
-    typemaps are cleared by %ruvexgl_clear_offsets after gl.h, so that
-    GLU's parameters of the same names keep SWIG's conversion.
-    """
-    out = Writer()
-    out.add('/* Generated by tools/glregistry.py from the OpenGL registry; do not edit. */')
-    offsets = legacy_offsets(commands, legacy)
-    typemapped = {}
-    for (shown, pname), users in sorted(offsets.items()):
-        write_offset_typemap(out, shown, pname)
-        for name, num in users:
-            typemapped.setdefault(name, set()).add(num)
-    out.add('%define %ruvexgl_clear_offsets')
-    for shown, pname in sorted(offsets):
-        declared = ('const ' + shown.replace(' const', '', 1)) if ' const ' in shown + ' ' else shown
-        out.add('%%clear %s%s;' % (declared, pname))
-    out.add('%enddef')
-    by_name = {c.name: c for c in commands}
-    for name in sorted(legacy['functions']):
-        shown = legacy['functions'][name]
-        command = by_name.get(name)
-        if command is not None and len(shown) != len(command.params):
-            command = None
-        checks = []
-        for i in range(len(shown)):
-            num = i + 1
-            var = 'arg%d' % num
-            binding = None
-            policy = 'accepted'
-            if command is not None:
-                p = command.params[i]
-                if p.kind in ('pointer', 'handle'):
-                    policy = null_policy(command, p)
-                    binding = offset_binding(command, p)
-            if num in typemapped.get(name, ()):
-                if binding:
-                    checks.append('if (offset%d && RuvexglOffsetCheck(interp, offset%d, %s, 0x%04X, '
-                                  '"%s", %d, "%s") != TCL_OK) SWIG_fail;' % (
-                                      num, num, var, binding, name, num, shown[i]))
-                else:
-                    checks.append('if (offset%d) SWIG_exception_fail(SWIG_TypeError, "in method '
-                                  "'%s', argument %d of type '%s'\");" % (num, name, num, shown[i]))
-            if policy == 'accepted':
-                continue
-            number = {q.name: j + 1 for j, q in enumerate(command.params)}
-            condition = null_condition(policy, var, lambda n: 'arg%d' % number[n], number)
-            if policy == 'refused':
-                condition = '!' + var
-            if condition and binding and num in typemapped.get(name, ()):
-                condition = '!offset%d && %s' % (num, condition)
-            if condition:
-                checks.append('if (%s) SWIG_exception_fail(SWIG_ValueError, "invalid null reference '
-                              "in method '%s', argument %d of type '%s'\");" % (
-                                  condition, name, num, shown[i]))
-        out.add('%%exception %s {' % name)
-        for check in checks:
-            out.add('    ' + check)
-        write_legacy_checked_call(out, name, command, shown)
-        out.add('}')
-    out.save(path)
-
-
-def write_legacy_checked_call(out, name, command, shown):
-    """The call of a gl.h command in its %exception block, with checked mode.
-
-    glBegin and glEnd bracket the calls after which glGetError must not be
-    asked (it is an error there itself); glEnd asks for what happened
-    since glBegin.
-    """
-    if name in UNCHECKED_AFTER:
-        out.add('    $action')
-        return
-    out.add('    {')
-    out.add('        const int checked = RuvexglChecking(interp);')
-    for i, p in enumerate(command.params if command is not None else ()):
-        if enum_group(p) >= 0:
-            out.add('        if (checked && RuvexglEnumArg(interp, (unsigned int) arg%d, %d, "%s", %d, "%s") '
-                    '!= TCL_OK) SWIG_fail;' % (i + 1, enum_group(p), name, i + 1, shown[i]))
-    out.add('        $action')
-    if name == 'glBegin':
-        out.add('        if (checked) RuvexglBegan(interp);')
-    elif name == 'glEnd':
-        out.add('        if (checked && RuvexglAfterEnd(interp, "glEnd") != TCL_OK) SWIG_fail;')
-    else:
-        out.add('        if (checked && RuvexglAfterCall(interp, "%s") != TCL_OK) SWIG_fail;' % name)
-    out.add('    }')
 
 
 def departures(commands, glu_header):
@@ -1036,18 +942,17 @@ def main(argv):
     registry, header, glu_header, ignored_file, outdir, files = argv[1:7]
     files = int(files)
     legacy, ignored = read_legacy(header, ignored_file)
-    commands, wrapped, extensions, enumerants, types = read_registry(registry, legacy, ignored)
+    commands, extensions, enumerants, types = read_registry(registry, legacy, ignored)
     extension_index = {name: i for i, name in enumerate(extensions)}
     groups, enum_names = read_enum_registry(registry)
-    checked_groups = used_groups(commands + wrapped, groups)
+    checked_groups = used_groups(commands, groups)
     GROUP_INDEX.update({g: i for i, g in enumerate(checked_groups)})
     write_enum_tables(os.path.join(outdir, 'glregistry_enums.cpp'), groups, checked_groups,
                       enum_names)
 
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
-    write_legacy_checks(os.path.join(outdir, 'glregistry_legacy.i'), wrapped, legacy)
     with open(os.path.join(outdir, 'departures.txt'), 'w') as f:
-        f.write(''.join(name + '\n' for name in departures(commands + wrapped, glu_header)))
+        f.write(''.join(name + '\n' for name in departures(commands, glu_header)))
 
     keys = sorted({k for k in (signature(c) for c in commands) if k})
     shared_files = max(1, files // 2)
@@ -1089,6 +994,7 @@ def main(argv):
 
     out = Writer()
     out.add(HEADER)
+    out.add('#include <GL/gl.h>')
     out.add('#include "commands.h"')
     out.add('')
     for n in range(files):
@@ -1109,8 +1015,9 @@ def main(argv):
     flat = []
     out.add('extern const RgFunctionInfo rgFunctions[] = {')
     for command in commands:
-        out.add('    {"%s", %d, %d, %d},' % (command.name, command.version, len(flat),
-                                          len(command.extensions)))
+        out.add('    {"%s", %d, %d, %d, %s},' % (
+            command.name, command.version, len(flat), len(command.extensions),
+            '(void *) &' + command.name if command.direct else 'nullptr'))
         flat.extend(extension_index[e] for e in command.extensions)
     out.add('};')
     out.add('extern const int rgFunctionCount = %d;' % len(commands))
