@@ -21,6 +21,7 @@
  */
 static const Tcl_ObjType *rgIntType;
 static const Tcl_ObjType *rgDoubleType;
+static const Tcl_ObjType *rgBignumType;	/* unregistered in 8.6: known once seen */
 
 int
 RgArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters)
@@ -67,20 +68,50 @@ RgNullError(Tcl_Interp *interp, const char *command, int argnum, const char *typ
     return ArgErrorText(interp, "ValueError", "invalid null reference ", command, argnum, type);
 }
 
-static inline int
-RgGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
+/*
+ * What an integer argument holds.  Tcl 8.6 reads text up to 2**64-1 in
+ * size as a 64-bit integer, wrapping what lies beyond 2**63-1 (so
+ * -18446744073709551615 reads as 1): a value outside the 64-bit signed
+ * range is told by its bignum representation, never by the wrapped one.
+ */
+enum RgIntegerRead {
+    RG_NOT_INTEGER,
+    RG_INTEGER,		/* *wide is the value */
+    RG_ABOVE_INT64,	/* from 2**63 to 2**64-1: *wide holds its 64 bits */
+    RG_TOO_HIGH,	/* 2**64 or more */
+    RG_TOO_LOW		/* below -2**63 */
+};
+
+static RgIntegerRead
+RgReadInteger(Tcl_Obj *obj, Tcl_WideInt *wide)
 {
     if (obj->typePtr == rgIntType && rgIntType) {
         *wide = (Tcl_WideInt) obj->internalRep.longValue;
-        return TCL_OK;
+        return RG_INTEGER;
     }
-    return Tcl_GetWideIntFromObj(NULL, obj, wide);
+    bool read = Tcl_GetWideIntFromObj(NULL, obj, wide) == TCL_OK;
+    if (!rgBignumType && obj->typePtr && strcmp(obj->typePtr->name, "bignum") == 0) {
+        rgBignumType = obj->typePtr;
+    }
+    if (!rgBignumType || obj->typePtr != rgBignumType) {
+        return read ? RG_INTEGER : RG_NOT_INTEGER;
+    }
+    const char *text = Tcl_GetString(obj);
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') {
+        text++;
+    }
+    if (*text == '-') {
+        return RG_TOO_LOW;
+    }
+    return read ? RG_ABOVE_INT64 : RG_TOO_HIGH;
 }
 
 static inline int
 RgGetDouble(Tcl_Obj *obj, double *value)
 {
-    if (obj->typePtr == rgDoubleType && rgDoubleType) {
+    /* Not a Number is refused as Tcl refuses it, whatever the value holds. */
+    if (obj->typePtr == rgDoubleType && rgDoubleType
+            && obj->internalRep.doubleValue == obj->internalRep.doubleValue) {
         *value = obj->internalRep.doubleValue;
         return TCL_OK;
     }
@@ -96,7 +127,7 @@ RgInt(Tcl_Interp *interp, Tcl_Obj *obj, int32_t *out, const char *command, int a
 {
     Tcl_WideInt wide;
 
-    if (RgGetWide(obj, &wide) != TCL_OK || wide < INT32_MIN || wide > INT32_MAX) {
+    if (RgReadInteger(obj, &wide) != RG_INTEGER || wide < INT32_MIN || wide > INT32_MAX) {
         return RgArgError(interp, "TypeError", command, argnum, type);
     }
     *out = (int32_t) wide;
@@ -132,7 +163,7 @@ int
 RgFloat(Tcl_Interp *interp, Tcl_Obj *obj, float *out, const char *command, int argnum,
         const char *type)
 {
-    double d;
+    double d = 0;
 
     if (RgGetDouble(obj, &d) != TCL_OK) {
         return RgArgError(interp, "TypeError", command, argnum, type);
@@ -173,10 +204,11 @@ RgSigned(Tcl_Interp *interp, Tcl_Obj *obj, long lo, long hi, long *out, const ch
 {
     Tcl_WideInt wide;
 
-    if (RgGetWide(obj, &wide) != TCL_OK) {
+    RgIntegerRead read = RgReadInteger(obj, &wide);
+    if (read == RG_NOT_INTEGER) {
         return RgArgError(interp, "TypeError", command, argnum, type);
     }
-    if (wide < lo || wide > hi) {
+    if (read != RG_INTEGER || wide < lo || wide > hi) {
         return RgArgError(interp, "OverflowError", command, argnum, type);
     }
     *out = (long) wide;
@@ -192,21 +224,24 @@ RgUnsignedSlow(Tcl_Interp *interp, Tcl_Obj *obj, uint64_t hi, uint64_t *out,
     const char *text;
     char *end;
 
-    if (RgGetWide(obj, &wide) == TCL_OK) {
-        /* Tcl reads integers up to 2**64-1 as 64 bits, the large ones wrapped. */
-        if (wide < 0 && hi == UINT64_MAX) {
-            text = Tcl_GetString(obj);
-            while (*text == ' ' || *text == '\t') text++;
-            if (*text != '-') {
-                *out = (uint64_t) wide;
-                return TCL_OK;
-            }
-        }
+    switch (RgReadInteger(obj, &wide)) {
+    case RG_INTEGER:
         if (wide < 0 || (uint64_t) wide > hi) {
             return RgArgError(interp, "OverflowError", command, argnum, type);
         }
         *out = (uint64_t) wide;
         return TCL_OK;
+    case RG_ABOVE_INT64:
+        if (hi != UINT64_MAX) {
+            return RgArgError(interp, "OverflowError", command, argnum, type);
+        }
+        *out = (uint64_t) wide;
+        return TCL_OK;
+    case RG_TOO_HIGH:
+    case RG_TOO_LOW:
+        return RgArgError(interp, "OverflowError", command, argnum, type);
+    case RG_NOT_INTEGER:
+        break;
     }
     text = Tcl_GetString(obj);
     /* Not an integer; strtoull would negate a leading minus. */
@@ -230,18 +265,14 @@ RgInt64(Tcl_Interp *interp, Tcl_Obj *obj, int64_t *out, const char *command, int
         const char *type)
 {
     Tcl_WideInt wide;
-    const char *text;
 
-    if (RgGetWide(obj, &wide) != TCL_OK) {
+    switch (RgReadInteger(obj, &wide)) {
+    case RG_NOT_INTEGER:
         return RgArgError(interp, "TypeError", command, argnum, type);
-    }
-    /* Tcl reads integers up to 2**64-1 as 64 bits, the large ones wrapped. */
-    if (wide < 0) {
-        text = Tcl_GetString(obj);
-        while (*text == ' ' || *text == '\t') text++;
-        if (*text != '-') {
-            return RgArgError(interp, "OverflowError", command, argnum, type);
-        }
+    case RG_INTEGER:
+        break;
+    default:
+        return RgArgError(interp, "OverflowError", command, argnum, type);
     }
     *out = (int64_t) wide;
     return TCL_OK;
@@ -260,17 +291,22 @@ int
 RuvexglOffsetArgument(Tcl_Obj *obj, void **ptr)
 {
     Tcl_WideInt wide;
-    const char *text;
 
-    if (RgGetWide(obj, &wide) != TCL_OK) {
+    switch (RgReadInteger(obj, &wide)) {
+    case RG_NOT_INTEGER:
         return 0;
-    }
-    if (wide < 0) {
-        /* Tcl reads integers up to 2**64-1 as 64 bits, the large ones wrapped. */
-        text = Tcl_GetString(obj);
-        while (*text == ' ' || *text == '\t') text++;
+    case RG_INTEGER:
+        if (wide < 0) {
+            *ptr = nullptr;
+            return RG_OFFSET_NEGATIVE;
+        }
+        break;
+    case RG_TOO_LOW:
         *ptr = nullptr;
-        return *text == '-' ? RG_OFFSET_NEGATIVE : RG_OFFSET_TOO_LARGE;
+        return RG_OFFSET_NEGATIVE;
+    default:
+        *ptr = nullptr;
+        return RG_OFFSET_TOO_LARGE;
     }
     *ptr = (void *) (uintptr_t) wide;
     return RG_OFFSET;
@@ -343,6 +379,173 @@ RgStringLength(Tcl_Interp *interp, int64_t length, int available, const char *co
                             type);
     }
     return TCL_OK;
+}
+
+int
+RgNegativeCountError(Tcl_Interp *interp, const char *command, int argnum, const char *type)
+{
+    return ArgErrorText(interp, "ValueError", "negative count ", command, argnum, type);
+}
+
+int64_t
+RgPnameCount(uint32_t pname)
+{
+    switch (pname) {
+    case 0x0BA6: case 0x0BA7: case 0x0BA8: case 0x80B1:	/* the matrices */
+    case 0x84E3: case 0x84E4: case 0x84E5: case 0x84E6:	/* transposed */
+        return 16;
+    case 0x1200: case 0x1201: case 0x1202: case 0x1203:	/* light colours, position */
+    case 0x1600: case 0x1602:			/* emission, ambient and diffuse */
+    case 0x0B53: case 0x0B66: case 0x2201:	/* light model ambient, fog, env colour */
+    case 0x1004: case 0x2501: case 0x2502:	/* border colour, object and eye planes */
+    case 0x8E46:				/* texture swizzle RGBA */
+    case 0x0BA2: case 0x0C10: case 0x0C22: case 0x0C23:	/* viewport, scissor, clear, mask */
+    case 0x0B00: case 0x0B03: case 0x0B04: case 0x0B06: case 0x0B07:	/* current ... */
+    case 0x8459: case 0x0B80: case 0x8005: case 0x0DD2:	/* secondary, accum, blend, grid */
+        return 4;
+    case 0x1204: case 0x1603: case 0x8129: case 0x0B02:	/* spot, indexes, attenuation, normal */
+        return 3;
+    case 0x0B70: case 0x0D3A: case 0x0B40: case 0x0B22: case 0x0B12:	/* ranges, mode */
+    case 0x846E: case 0x846D: case 0x0DD0: case 0x0DD3: case 0x825D:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+/* Element sizes by RgListKind. */
+static const size_t listElementSize[] = {4, 8, 4, 4, 2, 2, 1, 1, 8, 8};
+
+/* GL reads at most this many values of a pname it is not told the size of. */
+static const int64_t listPadding = 16;
+
+RgList::~RgList()
+{
+    free(block);
+}
+
+/* Whether a value is taken as a list of numbers rather than a pointer. */
+static bool
+LooksLikeList(Tcl_Obj *obj, int *count, Tcl_Obj ***elements)
+{
+    const char *text = Tcl_GetString(obj);
+    double number;
+
+    if (text[0] == '_' || strcmp(text, "NULL") == 0) {
+        return false;
+    }
+    if (Tcl_ListObjGetElements(NULL, obj, count, elements) != TCL_OK) {
+        return false;
+    }
+    return *count != 1 || Tcl_GetDoubleFromObj(NULL, (*elements)[0], &number) == TCL_OK;
+}
+
+/* The list's element i, converted as the element type, into the block. */
+static int
+ListElement(Tcl_Interp *interp, Tcl_Obj *obj, RgListKind kind, void *block, int64_t i,
+            const char *command, int argnum, const char *type)
+{
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    long narrow = 0;
+    uint64_t wide = 0;
+    float f = 0;
+    double d = 0;
+
+    switch (kind) {
+    case RG_LIST_F32:
+        if (RgFloat(interp, obj, &f, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((float *) block)[i] = f;
+        return TCL_OK;
+    case RG_LIST_F64:
+        if (RgDouble(interp, obj, &d, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((double *) block)[i] = d;
+        return TCL_OK;
+    case RG_LIST_I32:
+        if (RgInt(interp, obj, &i32, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((int32_t *) block)[i] = i32;
+        return TCL_OK;
+    case RG_LIST_U32:
+        if (RgUnsigned(interp, obj, UINT32_MAX, &wide, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((uint32_t *) block)[i] = (uint32_t) wide;
+        return TCL_OK;
+    case RG_LIST_I16:
+        if (RgSigned(interp, obj, -32768, 32767, &narrow, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((int16_t *) block)[i] = (int16_t) narrow;
+        return TCL_OK;
+    case RG_LIST_U16:
+        if (RgUnsigned(interp, obj, 65535u, &wide, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((uint16_t *) block)[i] = (uint16_t) wide;
+        return TCL_OK;
+    case RG_LIST_I8:
+        if (RgSigned(interp, obj, -128, 127, &narrow, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((int8_t *) block)[i] = (int8_t) narrow;
+        return TCL_OK;
+    case RG_LIST_U8:
+        if (RgUnsigned(interp, obj, 255u, &wide, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((uint8_t *) block)[i] = (uint8_t) wide;
+        return TCL_OK;
+    case RG_LIST_I64:
+        if (RgInt64(interp, obj, &i64, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((int64_t *) block)[i] = i64;
+        return TCL_OK;
+    case RG_LIST_U64:
+        if (RgUnsigned(interp, obj, UINT64_MAX, &wide, command, argnum, type) != TCL_OK) return TCL_ERROR;
+        ((uint64_t *) block)[i] = wide;
+        return TCL_OK;
+    }
+    return TCL_ERROR;
+}
+
+int
+RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, RgList *list, int tag,
+                RgListKind kind, RgNull null, const char *command, int argnum, const char *type)
+{
+    Tcl_Obj **elements;
+    int count;
+    char element[64];
+
+    if (!LooksLikeList(obj, &count, &elements)) {
+        return RgPointer(interp, obj, out, tag, null, command, argnum, type);
+    }
+    /* A copy: converting an element must not change the list being read. */
+    Tcl_Obj *held = Tcl_DuplicateObj(obj);
+    Tcl_IncrRefCount(held);
+    Tcl_ListObjGetElements(NULL, held, &count, &elements);
+    list->block = calloc((size_t) (count > listPadding ? count : listPadding),
+                         listElementSize[kind]);
+    if (!list->block) {
+        Tcl_DecrRefCount(held);
+        return RgArgError(interp, "MemoryError", command, argnum, type);
+    }
+    for (int i = 0; i < count; i++) {
+        if (ListElement(interp, elements[i], kind, list->block, i, command, argnum,
+                        type) != TCL_OK) {
+            Tcl_DecrRefCount(held);
+            snprintf(element, sizeof(element), "%d", i);
+            Tcl_AppendResult(interp, ", list element ", element, (char *) NULL);
+            return TCL_ERROR;
+        }
+    }
+    Tcl_DecrRefCount(held);
+    list->count = count;
+    *out = list->block;
+    return TCL_OK;
+}
+
+int
+RgListHolds(Tcl_Interp *interp, const RgList *list, int64_t count, const char *command,
+            int argnum, const char *type)
+{
+    if (!list->block || count < 0 || list->count >= count) {
+        return TCL_OK;
+    }
+    Tcl_ResetResult(interp);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "elements 0 to %lld outside the list of %lld in method '%s', argument %d of type '%s'",
+        (long long) count - 1, (long long) list->count, command, argnum, type));
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
 }
 
 RgStringList::~RgStringList()

@@ -126,6 +126,52 @@ int RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null
               const char *command, int argnum, const char *type);
 
 /*
+ * A const input array of numbers also takes a Tcl list of numbers: it is
+ * converted once, element by element with the conversion of the declared
+ * element type, into a zero-filled block that lives as long as the
+ * command (RgList frees it).  A value that is "NULL" or a pointer string
+ * (starting with "_"), or a one-word value that is no number (an object
+ * command's name), is a pointer as before.  Outputs take no lists.
+ */
+enum RgListKind {
+    RG_LIST_F32, RG_LIST_F64, RG_LIST_I32, RG_LIST_U32, RG_LIST_I16, RG_LIST_U16,
+    RG_LIST_I8, RG_LIST_U8, RG_LIST_I64, RG_LIST_U64
+};
+
+struct RgList {
+    void *block;	/* null unless a list was given */
+    int64_t count;	/* its elements */
+
+    RgList() : block(nullptr), count(0) {}
+    ~RgList();
+    RgList(const RgList &) = delete;
+    RgList &operator=(const RgList &) = delete;
+};
+
+int RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, RgList *list, int tag,
+                    RgListKind kind, RgNull null, const char *command, int argnum,
+                    const char *type);
+
+/*
+ * A list given for an array GL reads `count` elements of must have that
+ * many ({RUVEX POINTER RANGE} otherwise).  A negative count (a pname
+ * RgPnameCount does not list) checks nothing: the block is padded so that
+ * GL, reading at most 16 such values, stays inside it.
+ */
+int RgListHolds(Tcl_Interp *interp, const RgList *list, int64_t count, const char *command,
+                int argnum, const char *type);
+
+/*
+ * How many values a pname-sized array holds, for the pnames of several
+ * values (glLightfv's GL_POSITION: 4, glGetIntegerv's GL_VIEWPORT: 4,
+ * GL_MODELVIEW_MATRIX: 16); -1 for any other, which is then not checked.
+ */
+int64_t RgPnameCount(uint32_t pname);
+
+/* The ValueError of a negative count or size GL would read or write by. */
+int RgNegativeCountError(Tcl_Interp *interp, const char *command, int argnum, const char *type);
+
+/*
  * Whether a buffer is bound at the binding (GL_ARRAY_BUFFER_BINDING ...):
  * a "NULL" pointer or an integer is then an offset into it.  Asked only
  * for those.

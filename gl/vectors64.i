@@ -22,28 +22,31 @@ RuvexglNewVector64(int nelements)
 %}
 
 /*
- * Tcl reads integers up to 2**64-1 as 64 bits, those above 2**63-1
- * wrapped to negative: told apart from negative ones by their text.
+ * Tcl 8.6 reads integers up to 2**64-1 in size as 64 bits, wrapping those
+ * beyond 2**63-1 (-18446744073709551615 reads as 1): a value outside the
+ * signed 64-bit range is told by its bignum representation, its sign by
+ * its text.
  */
 %{
 static int
 RuvexglAsWide64(Tcl_Obj *obj, int isUnsigned, Tcl_WideInt *value)
 {
     const char *text;
+    int read = Tcl_GetWideIntFromObj(NULL, obj, value) == TCL_OK;
+    int big = obj->typePtr != NULL && strcmp(obj->typePtr->name, "bignum") == 0;
 
+    if (!read && !big) {
+        return SWIG_TypeError;
+    }
+    if (!big) {
+        return isUnsigned && *value < 0 ? SWIG_OverflowError : SWIG_OK;
+    }
     text = Tcl_GetString(obj);
-    while (*text == ' ' || *text == '\t') {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') {
         text++;
     }
-    if (Tcl_GetWideIntFromObj(NULL, obj, value) != TCL_OK) {
-        /* An integer too large for 64 bits is out of range, not of type. */
-        return Tcl_GetDoubleFromObj(NULL, obj, &(double){0}) == TCL_OK
-            && strpbrk(text, ".eEnN") == NULL ? SWIG_OverflowError : SWIG_TypeError;
-    }
-    if (isUnsigned ? *value < 0 && *text == '-' : *value < 0 && *text != '-') {
-        return SWIG_OverflowError;
-    }
-    return SWIG_OK;
+    /* Beyond the 64-bit signed range: only 2**63 .. 2**64-1 unsigned fits. */
+    return read && isUnsigned && *text != '-' ? SWIG_OK : SWIG_OverflowError;
 }
 %}
 

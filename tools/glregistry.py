@@ -234,6 +234,88 @@ def bare_count(param):
     return match.group(1) if match else None
 
 
+def string_lengths(command):
+    """The parameters giving how many bytes of a string argument GL reads.
+
+    A negative one means "up to the terminating zero" wherever gl.xml ties
+    a length to a 'const GLchar *' (glNamedStringARB, glDebugMessageInsert,
+    glObjectLabel ...), whatever its value; it is passed on as -1, the
+    value every implementation reads so (Mesa 22.3 copies -5 bytes).
+    """
+    return {string_length(command, p) for p in command.params if p.kind == 'string'} - {None}
+
+
+def count_params(command):
+    """The integer parameters that count the elements or bytes of an array argument.
+
+    Each is named in the len of a pointer or list-of-strings argument
+    (n, count, bufSize, size, width ...).  Negative, it is refused before
+    GL is called: GL gives no such count a meaning, and Mesa reads or
+    frees memory by some of them before it checks (glBindImageTextures
+    8 -1 $v ends the process).
+    """
+    skip = string_lengths(command)
+    counts = []
+    for p in command.params:
+        if p.kind not in ('pointer', 'strings') or not p.len:
+            continue
+        for name in re.findall(r'[A-Za-z_]\w*', p.len):
+            other = command.param(name)
+            if name == 'COMPSIZE' or other is None or other is p or name in skip:
+                continue
+            if other.depth == 0 and other.kind in ('i32', 'i64') and other not in counts:
+                counts.append(other)
+    return counts
+
+
+# The kinds of list elements an input array of each base type takes.
+LIST_KINDS = {
+    'GLfloat': 'f32', 'GLclampf': 'f32', 'GLdouble': 'f64', 'GLclampd': 'f64',
+    'GLint': 'i32', 'GLsizei': 'i32', 'GLfixed': 'i32', 'GLclampx': 'i32',
+    'GLuint': 'u32', 'GLenum': 'u32', 'GLbitfield': 'u32',
+    'GLshort': 'i16', 'GLushort': 'u16', 'GLhalf': 'u16', 'GLhalfARB': 'u16', 'GLhalfNV': 'u16',
+    'GLbyte': 'i8', 'GLubyte': 'u8', 'GLboolean': 'u8',
+    'GLint64': 'i64', 'GLint64EXT': 'i64', 'GLintptr': 'i64', 'GLsizeiptr': 'i64',
+    'GLuint64': 'u64', 'GLuint64EXT': 'u64',
+}
+
+
+def element_count(command, param):
+    """A C expression of how many elements GL reaches through a pointer, or None.
+
+    From gl.xml's len: a constant (16), another argument (n, bufSize,
+    size: bytes for an untyped pointer), a product (count*4), or
+    COMPSIZE(pname) of a pname-sized query or setting, looked up in
+    RgPnameCount's table (-1 for a pname it does not list).
+    """
+    text = param.len or ''
+    match = re.fullmatch(r'(\d+)', text)
+    if match:
+        return match.group(1)
+    match = re.fullmatch(r'(\w+)(?:\*(\d+))?', text)
+    if match:
+        other = command.param(match.group(1))
+        if other is None or other.depth != 0 or other.kind not in ('i32', 'i64', 'u32'):
+            return None
+        factor = ' * %s' % match.group(2) if match.group(2) else ''
+        return '(int64_t) a_%s%s' % (other.name, factor)
+    match = re.fullmatch(r'COMPSIZE\((\w+)\)', text)
+    if match:
+        other = command.param(match.group(1))
+        if other is not None and other.depth == 0 and other.base == 'GLenum' \
+                and other.name == 'pname':
+            return 'RgPnameCount(a_pname)'
+    return None
+
+
+def takes_list(command, param):
+    """Whether a list of numbers is taken for the argument: a const input array
+    of numbers whose length is known, that GL does not keep after the call."""
+    return (param.kind == 'pointer' and param.const and param.depth == 1
+            and param.base in LIST_KINDS and not offset_binding(command, param)
+            and element_count(command, param) is not None)
+
+
 def string_length(command, param):
     """The integer parameter giving how many bytes of a string GL reads, if any."""
     match = re.fullmatch(r'(?:COMPSIZE\()?([\w,]+)\)?', param.len or '')
@@ -682,6 +764,8 @@ def signature(command):
     """The shared wrapper's key, or None when the command needs its own wrapper."""
     if string_output(command) or command.name in STATE_CHECKS or command.name in AFTER_CALL:
         return None
+    if count_params(command) or any(takes_list(command, p) for p in command.params):
+        return None
     kinds = []
     for p in command.params:
         if p.kind in ('string', 'strings'):
@@ -791,6 +875,7 @@ def write_command(out, command, index, form=None):
     declarations = []
     body = []
     checks = []
+    lists = []
     for p in script:
         var = 'a_' + p.name
         num = number[p.name]
@@ -804,6 +889,19 @@ def write_command(out, command, index, form=None):
             declarations.append('void *%s = nullptr;' % var)
             body.append('RgOffsetPointer(interp, %s, &%s, %s, 0x%04X, %s, %d, "%s")' % (
                 obj, var, p.tag(), offset_binding(command, p), cname, num, p.shown))
+        elif p.kind == 'pointer' and takes_list(command, p):
+            policy = null_policy(command, p)
+            declarations.append('void *%s = nullptr;' % var)
+            declarations.append('RgList %s_list;' % var)
+            null = 'RG_NULL_REFUSED' if policy == 'refused' else 'RG_NULL_ACCEPTED'
+            body.append('RgPointerOrList(interp, %s, &%s, &%s_list, %s, RG_LIST_%s, %s, %s, %d, "%s")' % (
+                obj, var, var, p.tag(), LIST_KINDS[p.base].upper(), null, cname, num, p.shown))
+            lists.append('if (RgListHolds(interp, &%s_list, %s, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
+                var, element_count(command, p), cname, num, p.shown))
+            condition = null_condition(policy, var, lambda name: 'a_' + name, number)
+            if condition:
+                checks.append('if (%s) return RgNullError(interp, %s, %d, "%s");' % (
+                    condition, cname, num, p.shown))
         elif p.kind in ('pointer', 'handle'):
             policy = null_policy(command, p)
             declarations.append('void *%s = nullptr;' % var)
@@ -844,7 +942,11 @@ def write_command(out, command, index, form=None):
     out.add('    if (!fn) return TCL_ERROR;')
     for b in body:
         out.add('    if (%s != TCL_OK) return TCL_ERROR;' % b)
-    for c in checks:
+    for p in count_params(command):
+        if p.name in number:
+            out.add('    if (a_%s < 0) return RgNegativeCountError(interp, %s, %d, "%s");' % (
+                p.name, cname, number[p.name], p.shown))
+    for c in checks + lists:
         out.add('    ' + c)
     checked = ['RuvexglEnumArg(interp, a_%s, %d, %s, %d, "%s")' % (
         p.name, enum_group(p), cname, number[p.name], p.shown) for p in script if enum_group(p) >= 0]
@@ -861,6 +963,8 @@ def write_command(out, command, index, form=None):
         if form and p is form[0]:
             return 'buffer.text'
         var = 'a_' + p.name
+        if p.name in string_lengths(command):
+            return '(%s) (%s < 0 ? -1 : %s)' % (p.ctype, var, var)
         if p.kind == 'strings':
             return '(%s) %s.strings' % (p.ctype, var)
         if p.kind in ('pointer', 'string'):
