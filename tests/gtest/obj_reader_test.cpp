@@ -479,6 +479,56 @@ TEST(ObjReader, RandomLinesReadInPiecesAsTheGeneralReading)
 }
 
 
+// Faces of every form whose numbers run from one digit to nine, with
+// leading zeros, signs and odd separators, at every distance from the
+// text's end: the one-pass reading takes the usual ones by a path of its
+// own and must read all as the general reading does.
+TEST(ObjReader, OnePassReadsEveryReferenceAsTheGeneralReading)
+{
+    TempDir dir;
+    std::mt19937 rng(7);
+    // An index of 1 to 60 (rarely one too many) in 1 to 9 digits.
+    auto number = [&](bool maybeNegative) {
+        std::string digits = std::to_string(rng() % 1000 == 0 ? 61 : 1 + rng() % 60);
+        size_t length = 1 + rng() % 9;
+        if (digits.size() < length) {
+            digits = std::string(length - digits.size(), '0') + digits;
+        }
+        return (maybeNegative && rng() % 5 == 0 ? "-" : "") + digits;
+    };
+    const char *forms[] = {"v", "v/t", "v/t/n", "v//n"};
+    int read = 0;
+    for (int round = 0; round < 60; round++) {
+        std::string text;
+        for (int i = 0; i < 60; i++) {
+            text += "v 1 2 3\nvt 0.5 0.5\nvn 0 0 1\n";
+        }
+        int faces = 1 + int(rng() % 30);
+        for (int f = 0; f < faces; f++) {
+            int form = int(rng() % 4);
+            int refs = 3 + int(rng() % 5);
+            text += "f";
+            for (int r = 0; r < refs; r++) {
+                int own = rng() % 40 == 0 ? int(rng() % 4) : form;
+                text += rng() % 8 == 0 ? "  " : rng() % 9 == 0 ? "\t" : " ";
+                std::string ref = forms[own];
+                std::string out;
+                for (char c : ref) {
+                    out += c == '/' ? std::string("/") : number(true);
+                }
+                text += out;
+            }
+            text += rng() % 6 == 0 ? " \r\n" : "\n";
+        }
+        text.resize(text.size() - size_t(rng() % 2));  // sometimes no last newline
+        std::string file = dir.write("q.obj", text);
+        std::string general = readAndSay(file, 1, 0);
+        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
+        read += general.substr(0, 5) != "NULL\n";
+    }
+    EXPECT_GT(read, 30);
+}
+
 // A file whose every line stands on its own, with what real files hold:
 // groups met again, libraries, a missing material, relative indices, all
 // four face forms, CR LF, blank and indented lines, extra numbers.

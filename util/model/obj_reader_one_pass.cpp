@@ -26,6 +26,10 @@
 #include <string.h>
 #include <sys/mman.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <deque>
 #include <new>
 #include <string>
@@ -377,13 +381,17 @@ private:
         for (;;) {
             FaceRef &r = refs[count];
             r.v = r.t = r.n = 0;
-            size_t used = kexscan::scanInt(p, end, &r.v);
+            FaceForm got = FORM_V;
+            /* (one number at a time is quicker for a face of plain
+             * numbers, where there is no more than one to read) */
+            bool slashes = count != 0 ? form != FORM_V : end - p >= 8 && slashIn8(p);
+            size_t quick = slashes && end - p >= 48 ? quickRef(p, r, got) : 0;
+            size_t used = quick != 0 ? quick : kexscan::scanInt(p, end, &r.v);
             if (used == 0) {
                 return nullptr;
             }
             p += used;
-            FaceForm got = FORM_V;
-            if (p < end && *p == '/') {
+            if (quick == 0 && p < end && *p == '/') {
                 p++;
                 if (p < end && *p == '/') {
                     used = kexscan::scanInt(++p, end, &r.n);
@@ -434,6 +442,88 @@ private:
             return nullptr;
         }
         return p < end ? p + 1 : end;
+    }
+
+    /* Whether the eight bytes at p hold a '/'. */
+    static bool slashIn8(const char *p)
+    {
+        uint64_t x;
+        memcpy(&x, p, 8);
+        x ^= 0x2f2f2f2f2f2f2f2fULL;
+        return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+    }
+
+    /* The value of the n (1 to 7) digits at p, eight bytes readable. */
+    static uint32_t digitsAt(const char *p, unsigned n)
+    {
+        uint64_t x;
+        memcpy(&x, p, 8);
+        x -= 0x3030303030303030ULL;
+        x <<= 8 * (8 - n);
+        x = (x & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+        x = (x & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+        x = (x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+        return static_cast<uint32_t>(x);
+    }
+
+    /*
+     * A reference of numbers without signs, of one to seven digits each,
+     * found from one look at its 32 bytes (48 readable): the numbers are
+     * then read side by side rather than each after the last.  Returns
+     * the bytes read and sets the form and numbers as scanInt would, or 0
+     * for anything else (the scan of one number at a time decides).
+     */
+    static size_t quickRef(const char *p, FaceRef &r, FaceForm &form)
+    {
+#ifdef __SSE2__
+        uint64_t digits = 0;
+        for (int half = 0; half < 2; half++) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
+            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * half);
+        }
+        /* a bit for every byte that is not a digit, and for all past 32 */
+        uint64_t other = ~digits;
+        unsigned a = unsigned(__builtin_ctzll(other));
+        if (a == 0 || a > 7) {
+            return 0;
+        }
+        if (p[a] != '/') {
+            r.v = int(digitsAt(p, a));
+            form = FORM_V;
+            return a;
+        }
+        unsigned bStart = p[a + 1] == '/' ? a + 2 : a + 1;
+        unsigned b = unsigned(__builtin_ctzll(other >> bStart));
+        if (b == 0 || b > 7) {
+            return 0;
+        }
+        r.v = int(digitsAt(p, a));
+        if (bStart == a + 2) {
+            r.n = int(digitsAt(p + bStart, b));
+            form = FORM_VN;
+            return bStart + b;
+        }
+        r.t = int(digitsAt(p + bStart, b));
+        unsigned cStart = bStart + b + 1;
+        if (p[bStart + b] != '/') {
+            form = FORM_VT;
+            return bStart + b;
+        }
+        unsigned c = unsigned(__builtin_ctzll(other >> cStart));
+        if (c == 0 || c > 7 || cStart + c >= 32) {
+            return 0;
+        }
+        r.n = int(digitsAt(p + cStart, c));
+        form = FORM_VTN;
+        return cStart + c;
+#else
+        (void) p;
+        (void) r;
+        (void) form;
+        return 0;
+#endif
     }
 
     /* A line by the rules of the reading in pieces. */
