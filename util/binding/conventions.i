@@ -714,10 +714,19 @@ SWIGRUNTIME void
 RuvexLookUpNumberTypes(void)
 {
     if (!ruvexIntType) {
-        ruvexIntType = Tcl_GetObjType("int");
         ruvexDoubleType = Tcl_GetObjType("double");
+        ruvexIntType = Tcl_GetObjType("int");
     }
 }
+
+/*
+ * TCL_OK, TCL_ERROR for a value that is no integer, or RUVEX_WIDE_RANGE
+ * for an integer beyond 64 bits: Tcl reads text up to +-(2**64-1) and
+ * wraps it ("-18446744073709551615" as 1), which no range check on the
+ * result can see; such a value keeps a bignum representation (a type
+ * Tcl does not register, so it is known by its name).
+ */
+#define RUVEX_WIDE_RANGE 2
 
 SWIGRUNTIME int
 RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
@@ -727,7 +736,10 @@ RuvexGetWide(Tcl_Obj *obj, Tcl_WideInt *wide)
         *wide = (Tcl_WideInt) obj->internalRep.longValue;
         return TCL_OK;
     }
-    return Tcl_GetWideIntFromObj(NULL, obj, wide);
+    if (Tcl_GetWideIntFromObj(NULL, obj, wide) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return obj->typePtr && strcmp(obj->typePtr->name, "bignum") == 0 ? RUVEX_WIDE_RANGE : TCL_OK;
 }
 
 SWIGRUNTIME int
@@ -758,11 +770,12 @@ SWIGRUNTIME int
 RuvexAsSignedRange(Tcl_Obj *obj, long lo, long hi, long *value)
 {
     Tcl_WideInt wide;
+    int code = RuvexGetWide(obj, &wide);
 
-    if (RuvexGetWide(obj, &wide) != TCL_OK) {
+    if (code == TCL_ERROR) {
         return SWIG_TypeError;
     }
-    if (wide < lo || wide > hi) {
+    if (code == RUVEX_WIDE_RANGE || wide < lo || wide > hi) {
         return SWIG_OverflowError;
     }
     *value = (long) wide;
@@ -778,11 +791,16 @@ SWIGRUNTIME int
 RuvexAsUnsigned(Tcl_Obj *obj, unsigned long hi, unsigned long *value)
 {
     Tcl_WideInt wide;
+    int code;
     unsigned long long parsed;
     const char *text;
     char *end;
 
-    if (RuvexGetWide(obj, &wide) == TCL_OK) {
+    code = RuvexGetWide(obj, &wide);
+    if (code == RUVEX_WIDE_RANGE) {
+        return SWIG_OverflowError;
+    }
+    if (code == TCL_OK) {
         if (wide < 0 || (unsigned long long) wide > hi) {
             return SWIG_OverflowError;
         }
