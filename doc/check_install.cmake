@@ -7,7 +7,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(file ${MANDIR}/mann/pelm.n ${MANDIR}/mann/ruvexutil.n ${MANDIR}/mann/ruvex_tutorial.n
-    ${MANDIR}/man3/pelm.3 ${DOCDIR}/toc.html ${DOCDIR}/files/pelm.html)
+    ${MANDIR}/man3/pelm_c.3 ${DOCDIR}/toc.html ${DOCDIR}/files/pelm.html)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

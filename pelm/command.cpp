@@ -135,10 +135,12 @@ PelmWidgetCmd(ClientData clientData, Tcl_Interp *interp, int argc, const char *a
 	    code = proc(w, argc, argv);
 	    break;
 	}
-	Tcl_AppendResult(interp, "Pelm: Unknown option: ", argv[1], "\n",
-		"Try: configure, render, swapbuffers, makecurrent, postredisplay,"
-		" loadbitmapfont or unloadbitmapfont\n",
-		"or one of the user-defined commands:\n", NULL);
+	/* Every built-in, in the order they are tried. */
+	Tcl_AppendResult(interp, "Pelm: Unknown option: ", argv[1], "\nTry: ", NULL);
+	for (int i = 0; i < CMD_NONE; i++) {
+	    Tcl_AppendResult(interp, builtinNames[i],
+		    i == CMD_NONE - 1 ? "\n" : i == CMD_NONE - 2 ? " or " : ", ", NULL);
+	}
 	PelmAppendCommandNames(interp);
 	Tcl_SetErrorCode(interp, "RUVEX", "PELM", "SUBCOMMAND", NULL);
 	code = TCL_ERROR;

@@ -113,8 +113,9 @@ void PelmListRemove(Pelm *widget);
 Pelm *PelmFindIdent(const char *ident);
 
 /* The user-defined subcommands (Pelm_CreateCommand): the procedure of
- * name, or NULL; and every name, each on a line of its own after two
- * blanks, appended to the interpreter's result. */
+ * name, or NULL; and, when there are any, a line saying so and every
+ * name on a line of its own after two blanks, appended to the
+ * interpreter's result. */
 Pelm_CmdProc *PelmFindCommand(const char *name);
 void PelmAppendCommandNames(Tcl_Interp *interp);
 

@@ -183,9 +183,10 @@ PelmAppendCommandNames(Tcl_Interp *interp)
 {
     Tcl_HashSearch search;
 
-    if (!state.commandsReady) {
+    if (!state.commandsReady || state.commands.numEntries == 0) {
 	return;
     }
+    Tcl_AppendResult(interp, "or one of the user-defined commands:\n", NULL);
     for (Tcl_HashEntry *entry = Tcl_FirstHashEntry(&state.commands, &search);
 	    entry != NULL; entry = Tcl_NextHashEntry(&search)) {
 	Tcl_AppendResult(interp, "  ",
