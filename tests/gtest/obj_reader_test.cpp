@@ -529,6 +529,55 @@ TEST(ObjReader, OnePassReadsEveryReferenceAsTheGeneralReading)
     EXPECT_GT(read, 30);
 }
 
+// Entries whose numbers have every count of digits before and after the
+// point, signs, exponents, odd blanks and line ends: the one-pass reading
+// takes the usual ones by a path of its own and must read all as the
+// general reading does, bit for bit.
+TEST(ObjReader, OnePassReadsEveryNumberAsTheGeneralReading)
+{
+    TempDir dir;
+    std::mt19937 rng(11);
+    auto digits = [&](size_t n) {
+        std::string d;
+        for (size_t i = 0; i < n; i++) {
+            d += char('0' + rng() % 10);
+        }
+        return d;
+    };
+    auto number = [&]() {
+        std::string n = rng() % 3 == 0 ? "-" : rng() % 40 == 0 ? "+" : "";
+        n += digits(rng() % 30 == 0 ? 0 : 1 + rng() % 9);
+        if (rng() % 6 != 0) {
+            n += "." + digits(rng() % 9);
+        }
+        if (rng() % 40 == 0) {
+            n += "e" + std::to_string(int(rng() % 7) - 3);
+        }
+        return n;
+    };
+    for (int round = 0; round < 40; round++) {
+        std::string text;
+        for (int i = 0; i < 200; i++) {
+            const char *kw[] = {"v", "vt", "vn"};
+            int kind = int(rng() % 3);
+            int width = kind == 1 ? 2 : 3;
+            if (rng() % 20 == 0) {
+                width += rng() % 2 ? 1 : -1;
+            }
+            text += kw[kind];
+            for (int k = 0; k < width; k++) {
+                text += rng() % 15 == 0 ? "  " : rng() % 30 == 0 ? "\t" : " ";
+                text += number();
+            }
+            text += rng() % 10 == 0 ? " \n" : rng() % 10 == 0 ? "\r\n" : "\n";
+        }
+        text += "f 1 2 3\n";
+        std::string file = dir.write("n.obj", text);
+        std::string general = readAndSay(file, 1, 0);
+        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
+    }
+}
+
 // A file whose every line stands on its own, with what real files hold:
 // groups met again, libraries, a missing material, relative indices, all
 // four face forms, CR LF, blank and indented lines, extra numbers.

@@ -263,6 +263,12 @@ private:
     __attribute__((always_inline)) const char *fastEntry(const char *p, Grown<GLfloat> &array, int width)
     {
         GLfloat e[3];
+        size_t whole = end - p >= 64 ? quickNumbers(p, width, e) : 0;
+        if (whole != 0) {
+            p += whole;
+            memcpy(array.append(size_t(width)), e, size_t(width) * sizeof(GLfloat));
+            return p < end ? p + 1 : end;
+        }
         for (int k = 0; k < width; k++) {
             while (p < end && *p == ' ') {
                 p++;
@@ -378,7 +384,12 @@ private:
         while (p < end && *p == ' ') {
             p++;
         }
-        for (;;) {
+        size_t whole = end - p >= 48 ? quickTriangle(p, refs) : 0;
+        if (whole != 0) {
+            p += whole;
+            count = 3;
+        }
+        while (whole == 0) {
             FaceRef &r = refs[count];
             r.v = r.t = r.n = 0;
             FaceForm got = FORM_V;
@@ -442,6 +453,101 @@ private:
             return nullptr;
         }
         return p < end ? p + 1 : end;
+    }
+
+    /*
+     * The face "a b c" ending its line, of numbers without signs of one
+     * to seven digits each and single blanks between them, from one look
+     * at its 32 bytes (48 readable); returns the bytes up to the line end
+     * and sets the references as scanInt would, or 0 for anything else.
+     */
+    static size_t quickTriangle(const char *p, FaceRef refs[3])
+    {
+#ifdef __SSE2__
+        uint64_t digits = 0;
+        for (int half = 0; half < 2; half++) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
+            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * half);
+        }
+        uint64_t other = ~digits;
+        unsigned a = unsigned(__builtin_ctzll(other));
+        unsigned b = unsigned(__builtin_ctzll(other >> (a + 1)));
+        unsigned cStart = a + 1 + b + 1;
+        unsigned c = unsigned(__builtin_ctzll(other >> cStart));
+        unsigned stop = cStart + c;
+        if (a - 1 > 6 || b - 1 > 6 || c - 1 > 6 || p[a] != ' ' || p[a + 1 + b] != ' '
+                || (p[stop] != '\n' && !(p[stop] == '\r' && p[stop + 1] == '\n'))) {
+            return 0;
+        }
+        refs[0] = FaceRef{int(digitsAt(p, a)), 0, 0};
+        refs[1] = FaceRef{int(digitsAt(p + a + 1, b)), 0, 0};
+        refs[2] = FaceRef{int(digitsAt(p + cStart, c)), 0, 0};
+        return p[stop] == '\n' ? stop : stop + 1;
+#else
+        (void) p;
+        (void) refs;
+        return 0;
+#endif
+    }
+
+    /*
+     * The line rest "x y z" (width numbers) of decimals such as -12.375,
+     * one to seven digits before the point and up to seven after, single
+     * blanks between them, ending the line: found from one look at its 48
+     * bytes (64 readable), then converted side by side, each as scanFloat
+     * converts it.  Returns the bytes up to the line end, or 0 for
+     * anything else.
+     */
+    static size_t quickNumbers(const char *p, int width, GLfloat *e)
+    {
+#ifdef __SSE2__
+        static const float powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        uint64_t digits = 0;
+        for (int part = 0; part < 3; part++) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * part));
+            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * part);
+        }
+        uint64_t other = ~digits;
+        unsigned at = 0;
+        for (int k = 0; k < width; k++) {
+            bool negative = p[at] == '-';
+            unsigned start = at + negative;
+            unsigned w = unsigned(__builtin_ctzll(other >> start));
+            unsigned stop = start + w, f = 0;
+            if (w - 1 > 6) {
+                return 0;
+            }
+            if (p[stop] == '.') {
+                f = unsigned(__builtin_ctzll(other >> (stop + 1)));
+                if (f - 1 > 6) {
+                    return 0;
+                }
+                stop += 1 + f;
+            }
+            uint64_t mantissa = uint64_t(digitsAt(p + start, w)) * scales[f]
+                + (f != 0 ? digitsAt(p + start + w + 1, f) : 0);
+            char next = p[stop];
+            bool last = k == width - 1;
+            if (stop >= 40 || mantissa > (1u << 24)
+                    || (last ? next != '\n' && !(next == '\r' && p[stop + 1] == '\n') : next != ' ')) {
+                return 0;
+            }
+            float v = static_cast<float>(mantissa) / powers[f];
+            e[k] = negative ? -v : v;
+            at = last ? (next == '\n' ? stop : stop + 1) : stop + 1;
+        }
+        return at;
+#else
+        (void) p;
+        (void) width;
+        (void) e;
+        return 0;
+#endif
     }
 
     /* Whether the eight bytes at p hold a '/'. */
