@@ -15,9 +15,47 @@
 #define INT_OPTION(name, dbName, dbClass, def, field) \
     {TK_OPTION_INT, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, NULL, 0}
 #define BOOL_OPTION(name, dbName, dbClass, def, field) \
-    {TK_OPTION_BOOLEAN, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, NULL, 0}
+    {TK_OPTION_CUSTOM, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, \
+	&flagOption, 0}
 #define STRING_OPTION(name, dbName, dbClass, def, field) \
     {TK_OPTION_STRING, name, dbName, dbClass, def, -1, offsetof(Pelm, field), 0, NULL, 0}
+
+/*
+ * A flag (an int of 0 or 1) that takes any Tcl boolean and reports itself
+ * as "true" or "false", the form of its default: configure then shows the
+ * default and the value alike, so a script can tell an option left at its
+ * default; Tk's boolean type would report 0 and 1 beside "false".
+ */
+static int
+SetFlag(ClientData, Tcl_Interp *interp, Tk_Window, Tcl_Obj **value, char *widgRec,
+	int offset, char *saveInternalPtr, int)
+{
+    int flag;
+
+    if (Tcl_GetBooleanFromObj(interp, *value, &flag) != TCL_OK) {
+	return TCL_ERROR;
+    }
+    int *field = reinterpret_cast<int *>(widgRec + offset);
+    *reinterpret_cast<int *>(saveInternalPtr) = *field;
+    *field = flag ? 1 : 0;
+    return TCL_OK;
+}
+
+static Tcl_Obj *
+GetFlag(ClientData, Tk_Window, char *widgRec, int offset)
+{
+    return Tcl_NewStringObj(*reinterpret_cast<int *>(widgRec + offset) ? "true" : "false", -1);
+}
+
+static void
+RestoreFlag(ClientData, Tk_Window, char *internalPtr, char *saveInternalPtr)
+{
+    *reinterpret_cast<int *>(internalPtr) = *reinterpret_cast<int *>(saveInternalPtr);
+}
+
+static const Tk_ObjCustomOption flagOption = {
+    "flag", SetFlag, GetFlag, RestoreFlag, NULL, NULL
+};
 
 /* In the order of PELM_PROFILE_... */
 static const char *const profileNames[] = {"compatibility", "core", NULL};
