@@ -453,6 +453,13 @@ TEST(ImageFileRead, ClaimedSizesOverTheLimit) {
     EXPECT_EQ(d.status, -1);
     EXPECT_TRUE(isCode(d.code, "TOOLARGE")) << d.message;
 
+    // 12-bit samples: a JPEG kind the 8-bit library does not decode.
+    Bytes twelve = smallJpeg();
+    twelve[sof + 4] = 12;
+    d = decode(twelve);
+    EXPECT_TRUE(isCode(d.code, "FORMAT")) << d.message;
+    EXPECT_EQ(d.message, "unsupported JPEG data (Unsupported JPEG data precision 12)");
+
     // The limit itself is allowed; one byte more is not.
     Bytes small = encodePng(smallPngSpec());
     EXPECT_EQ(decode(small, 7 * 5 * 3).status, 0);
