@@ -8,6 +8,7 @@
  */
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -186,16 +187,158 @@ RgDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *out, const char *command, int
 }
 
 int
-RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
-          const char *command, int argnum, const char *type)
+RgPointerSpan(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available, int tag,
+              RgNull null, const char *command, int argnum, const char *type)
 {
-    if (RuvexglConvertPointer(interp, obj, out, tag) != 0) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
+    int code = RuvexglConvertPointer(interp, obj, out, tag, available);
+
+    if (code != 0) {
+        return RuvexglPointerError(interp, code, command, argnum, type);
     }
     if (!*out && null == RG_NULL_REFUSED) {
         return RgNullError(interp, command, argnum, type);
     }
     return TCL_OK;
+}
+
+int
+RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null,
+          const char *command, int argnum, const char *type)
+{
+    int64_t available;
+
+    return RgPointerSpan(interp, obj, out, &available, tag, null, command, argnum, type);
+}
+
+int
+RgBlockHolds(Tcl_Interp *interp, const void *ptr, int64_t available, int64_t count,
+             int64_t size, const char *command, int argnum, const char *type)
+{
+    int64_t bytes;
+
+    if (!ptr || available < 0 || count < 0) {
+        return TCL_OK;
+    }
+    if (!__builtin_mul_overflow(count, size, &bytes) && bytes <= available) {
+        return TCL_OK;
+    }
+    Tcl_ResetResult(interp);
+    if (size == 1) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "%lld bytes outside the block of %lld in method '%s', argument %d of type '%s'",
+            (long long) count, (long long) available, command, argnum, type));
+    } else {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "elements 0 to %lld outside the block of %lld in method '%s', argument %d of "
+            "type '%s'", (long long) count - 1, (long long) (available / size), command, argnum,
+            type));
+    }
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
+/* Bytes per pixel of a format and type; 0 where the table does not know them. */
+static int64_t
+PixelBytes(uint32_t format, uint32_t type)
+{
+    int64_t components;
+
+    switch (format) {
+    case 0x1903: case 0x1904: case 0x1905: case 0x1906:	/* red, green, blue, alpha */
+    case 0x1909: case 0x1902: case 0x1901: case 0x1900:	/* luminance, depth, stencil, index */
+    case 0x8D94: case 0x8D95: case 0x8D96: case 0x8D97:	/* the _INTEGER ones */
+        components = 1;
+        break;
+    case 0x190A: case 0x8227: case 0x8228:	/* luminance alpha, RG, RG_INTEGER */
+        components = 2;
+        break;
+    case 0x1907: case 0x80E0: case 0x8D98: case 0x8D9A:	/* RGB, BGR, and _INTEGER */
+        components = 3;
+        break;
+    case 0x1908: case 0x80E1: case 0x8D99: case 0x8D9B:	/* RGBA, BGRA, and _INTEGER */
+        components = 4;
+        break;
+    case 0x84F9:				/* depth stencil: packed types only */
+        components = 0;
+        break;
+    default:
+        return 0;
+    }
+    switch (type) {
+    case 0x1400: case 0x1401:			/* byte, unsigned byte */
+        return components;
+    case 0x1402: case 0x1403: case 0x140B:	/* short, unsigned short, half float */
+        return 2 * components;
+    case 0x1404: case 0x1405: case 0x1406:	/* int, unsigned int, float */
+        return 4 * components;
+    case 0x8032: case 0x8362:			/* 3_3_2 and its reverse */
+        return 1;
+    case 0x8363: case 0x8364: case 0x8033: case 0x8365: case 0x8034: case 0x8366:
+        return 2;				/* 5_6_5, 4_4_4_4, 5_5_5_1 and reverses */
+    case 0x8035: case 0x8367: case 0x8036: case 0x8368:	/* 8_8_8_8, 10_10_10_2, reverses */
+    case 0x84FA: case 0x8C3B: case 0x8C3E:	/* 24_8, 10F_11F_11F, 5_9_9_9 */
+        return 4;
+    case 0x8DAD:				/* float 32, unsigned int 24_8 */
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+/*
+ * glGetIntegerv, as Mesa's dispatch offers it: the pixel state read for a
+ * check is then none of the script's calls in a trace.  libGL's (traced)
+ * where Mesa's dispatch is not loaded.
+ */
+typedef void (*GetIntegervProc)(GLenum, GLint *);
+
+static GetIntegervProc
+StateReader()
+{
+    static GetIntegervProc reader;
+
+    if (!reader) {
+        typedef void *(*ProcAddressProc)(const char *);
+        void *library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        ProcAddressProc find = library
+            ? (ProcAddressProc) dlsym(library, "_glapi_get_proc_address") : nullptr;
+        reader = find ? (GetIntegervProc) find("glGetIntegerv") : nullptr;
+        if (!reader) {
+            reader = glGetIntegerv;
+        }
+    }
+    return reader;
+}
+
+int64_t
+RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height, int64_t depth,
+             int pack)
+{
+    /* GL_{UN,}PACK_ROW_LENGTH, SKIP_ROWS, SKIP_PIXELS, ALIGNMENT, IMAGE_HEIGHT, SKIP_IMAGES */
+    static const GLenum packNames[] = {0x0D02, 0x0D03, 0x0D04, 0x0D05, 0x806C, 0x806B};
+    static const GLenum unpackNames[] = {0x0CF2, 0x0CF3, 0x0CF4, 0x0CF5, 0x806E, 0x806D};
+    const GLenum *names = pack ? packNames : unpackNames;
+    GLint state[6] = {0, 0, 0, 4, 0, 0};
+    int64_t pixel = PixelBytes(format, type);
+
+    if (pixel == 0 || width < 0 || height < 0 || depth < 0) {
+        return -1;
+    }
+    if (width == 0 || height == 0 || depth == 0) {
+        return 0;
+    }
+    GetIntegervProc get = StateReader();
+    for (int i = 0; i < 6; i++) {
+        get(names[i], &state[i]);
+    }
+    int64_t rowPixels = state[0] > 0 ? state[0] : width;
+    int64_t alignment = state[3] > 0 ? state[3] : 1;
+    int64_t row = (rowPixels * pixel + alignment - 1) / alignment * alignment;
+    int64_t imageRows = state[4] > 0 ? state[4] : height;
+    int64_t image = row * imageRows;
+    /* The last row needs only its own pixels, not the padding after them. */
+    return image * (state[5] + depth - 1) + row * (state[1] + height - 1)
+           + pixel * (state[2] + width);
 }
 
 int
@@ -353,16 +496,18 @@ RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned int 
 }
 
 int
-RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, unsigned int binding,
-                const char *command, int argnum, const char *type)
+RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available, int tag,
+                unsigned int binding, const char *command, int argnum, const char *type)
 {
     int state = RuvexglOffsetArgument(obj, out);
 
+    *available = -1;
     if (state != 0) {
         return RuvexglOffsetCheck(interp, state, *out, binding, command, argnum, type);
     }
-    if (RuvexglConvertPointer(interp, obj, out, tag) != 0) {
-        return RgArgError(interp, "TypeError", command, argnum, type);
+    int code = RuvexglConvertPointer(interp, obj, out, tag, available);
+    if (code != 0) {
+        return RuvexglPointerError(interp, code, command, argnum, type);
     }
     if (!*out && !RuvexglBufferBound(binding)) {
         return RgNullError(interp, command, argnum, type);
@@ -498,15 +643,17 @@ ListElement(Tcl_Interp *interp, Tcl_Obj *obj, RgListKind kind, void *block, int6
 }
 
 int
-RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, RgList *list, int tag,
-                RgListKind kind, RgNull null, const char *command, int argnum, const char *type)
+RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available, RgList *list,
+                int tag, RgListKind kind, RgNull null, const char *command, int argnum,
+                const char *type)
 {
     Tcl_Obj **elements;
     int count;
     char element[64];
 
+    *available = -1;
     if (!LooksLikeList(obj, &count, &elements)) {
-        return RgPointer(interp, obj, out, tag, null, command, argnum, type);
+        return RgPointerSpan(interp, obj, out, available, tag, null, command, argnum, type);
     }
     /* A copy: converting an element must not change the list being read. */
     Tcl_Obj *held = Tcl_DuplicateObj(obj);

@@ -56,7 +56,10 @@ enum RgNull {
 
 extern "C" {
 /* In the SWIG module (ruvexgl.i): the shared registry's conversions. */
-int RuvexglConvertPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, int tag);
+int RuvexglConvertPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, int tag,
+                          int64_t *available);
+int RuvexglPointerError(Tcl_Interp *interp, int code, const char *command, int argnum,
+                        const char *type);
 Tcl_Obj *RuvexglNewPointer(void *ptr, int tag);
 }
 
@@ -126,6 +129,32 @@ int RgPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, RgNull null
               const char *command, int argnum, const char *type);
 
 /*
+ * The same, the pointer checked against the block registry as every
+ * pointer is (a freed or forged one is {RUVEX POINTER UNKNOWN}, one into
+ * a block of another type {RUVEX POINTER TYPE}); *available is the bytes
+ * from it to its block's end, -1 where not known.
+ */
+int RgPointerSpan(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available, int tag,
+                  RgNull null, const char *command, int argnum, const char *type);
+
+/*
+ * A block GL reads or writes `count` elements of `size` bytes through
+ * must hold them ({RUVEX POINTER RANGE}, nothing done, otherwise).  A
+ * negative count, or a block of unknown length, checks nothing.
+ */
+int RgBlockHolds(Tcl_Interp *interp, const void *ptr, int64_t available, int64_t count,
+                 int64_t size, const char *command, int argnum, const char *type);
+
+/*
+ * The bytes of an image GL packs or unpacks (glReadPixels, glDrawPixels,
+ * glTexImage2D): width x height x depth pixels of format and type, rows
+ * laid out by the pack (pack nonzero) or unpack state.  -1 for a format
+ * or type the table does not know.
+ */
+int64_t RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height,
+                     int64_t depth, int pack);
+
+/*
  * A const input array of numbers also takes a Tcl list of numbers: it is
  * converted once, element by element with the conversion of the declared
  * element type, into a zero-filled block that lives as long as the
@@ -148,9 +177,9 @@ struct RgList {
     RgList &operator=(const RgList &) = delete;
 };
 
-int RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, RgList *list, int tag,
-                    RgListKind kind, RgNull null, const char *command, int argnum,
-                    const char *type);
+int RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available,
+                    RgList *list, int tag, RgListKind kind, RgNull null, const char *command,
+                    int argnum, const char *type);
 
 /*
  * A list given for an array GL reads `count` elements of must have that
@@ -209,8 +238,8 @@ int RuvexglOffsetCheck(Tcl_Interp *interp, int state, const void *ptr, unsigned 
  * binding: a pointer string with the tag; an integer or "NULL" (offset 0)
  * only while that buffer is bound.
  */
-int RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int tag, unsigned int binding,
-                    const char *command, int argnum, const char *type);
+int RgOffsetPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available, int tag,
+                    unsigned int binding, const char *command, int argnum, const char *type);
 
 /* --- strings ------------------------------------------------------------------ */
 

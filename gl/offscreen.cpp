@@ -717,12 +717,22 @@ ReadSubcommand(Offscreen *context, Tcl_Interp *interp, int objc, Tcl_Obj *const 
         return WrongArgs(interp, objv[0], "read vector ?x y width height?");
     }
     void *pixels = NULL;
-    if (RuvexglConvertPointer(interp, objv[2], &pixels, RG_TAG_UCHAR) != 0 || pixels == NULL) {
+    int64_t available = -1;
+    if (RuvexglConvertPointer(interp, objv[2], &pixels, RG_TAG_UCHAR, &available) != 0
+            || pixels == NULL) {
         return Error(interp, "VECTOR", std::string("expected a GLubyte vector but got \"")
                                            + Tcl_GetString(objv[2]) + "\"");
     }
     RgRegion region;
     if (GetRegion(context, interp, objc, objv, 3, &region) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    int64_t needed = (int64_t) region.width * region.height * 4;
+    if (available >= 0 && available < needed) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "the vector holds %lld bytes, the region needs %lld", (long long) available,
+            (long long) needed));
+        Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
         return TCL_ERROR;
     }
     if (MakeCurrent(context, interp) != TCL_OK) {

@@ -15,6 +15,8 @@
 
 %begin %{
 #define SWIG_TCL_STUBS_VERSION "8.1"
+/* Pointer arguments are checked against the block registry. */
+#define RUVEX_POINTER_CHECKS 1
 %}
 
 %header %{
@@ -83,11 +85,47 @@ RuvexglTagType(int tag)
     }
 }
 
-/* 0 for a pointer of the tag (or "NULL"), nonzero otherwise. */
+/*
+ * 0 for a pointer of the tag (or "NULL"), else the conversion's code
+ * (RuvexglPointerError's).  *available: the bytes from the pointer to
+ * its block's end, or -1 where not known ("NULL", or a pointer the
+ * registry does not know taken on trust under ruvexPointerChecks off).
+ * A GLsync is a name GL looks up itself, never memory read through:
+ * it is not looked for among the blocks.
+ */
 int
-RuvexglConvertPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, int tag)
+RuvexglConvertPointer(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, int tag, int64_t *available)
 {
-    return SWIG_IsOK(SWIG_ConvertPtr(obj, ptr, RuvexglTagType(tag), 0)) ? 0 : 1;
+    RuvexSpan span;
+    int code;
+
+    *available = -1;
+    if (tag == 13) {
+        code = SWIG_Tcl_ConvertPtr(interp, obj, ptr, RuvexglTagType(tag), 0);
+        return SWIG_IsOK(code) ? 0 : code;
+    }
+    code = RuvexConvertPtrSpan(interp, obj, ptr, RuvexglTagType(tag), 0, &span);
+    if (!SWIG_IsOK(code)) {
+        return code ? code : SWIG_ERROR;
+    }
+    if (*ptr && span.known) {
+        *available = (int64_t) (span.hi - (uintptr_t) *ptr);
+    }
+    return 0;
+}
+
+/* The error of a failed conversion: SWIG's class, or the pointer checks' words and codes. */
+int
+RuvexglPointerError(Tcl_Interp *interp, int code, const char *command, int argnum,
+                    const char *type)
+{
+    Tcl_Obj *message = Tcl_ObjPrintf("in method '%s', argument %d of type '%s'", command,
+                                     argnum, type);
+
+    Tcl_IncrRefCount(message);
+    RuvexError(interp, SWIG_ArgError(code), Tcl_GetString(message));
+    Tcl_DecrRefCount(message);
+    return TCL_ERROR;
 }
 
 Tcl_Obj *
@@ -150,5 +188,30 @@ RuvexglChecking(Tcl_Interp *interp)
         if (checked && RuvexglAfterCall(interp, "$symname") != TCL_OK) SWIG_fail;
     }
 }
+/*
+ * GLU's objects are blocks of the registry from their new command to
+ * their delete command (one byte: what they hold is GLU's), so that a
+ * deleted or forged one is refused.
+ */
+%define %ruvexgl_glu_object(TYPE, NEW, DELETE)
+%typemap(ret, noblock=1) TYPE *NEW {
+    if ($1 && ruvexBlockAdd($1, 1, "_p_" #TYPE, NULL) != RUVEX_BLOCK_OK) {
+        DELETE($1);
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("NULL", -1));
+    }
+}
+%exception DELETE {
+    {
+        const int checked = RuvexglChecking(interp);
+        ruvexBlockRemove(arg1);
+        $action
+        if (checked && RuvexglAfterCall(interp, "$symname") != TCL_OK) SWIG_fail;
+    }
+}
+%enddef
+%ruvexgl_glu_object(GLUquadric, gluNewQuadric, gluDeleteQuadric)
+%ruvexgl_glu_object(GLUtesselator, gluNewTess, gluDeleteTess)
+%ruvexgl_glu_object(GLUnurbs, gluNewNurbsRenderer, gluDeleteNurbsRenderer)
+
 %include <GL/glu.h>
 %exception;

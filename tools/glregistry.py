@@ -308,12 +308,49 @@ def element_count(command, param):
     return None
 
 
+def image_bytes(command, param):
+    """A C expression of the bytes of an image GL packs or unpacks through a pointer, or None.
+
+    gl.xml's COMPSIZE(format,type,width[,height[,depth]]) of the pixel
+    transfers (glReadPixels, glDrawPixels, glTexImage2D, glTexSubImage3D ...),
+    laid out by the pack state for an output, the unpack state for an input.
+    """
+    match = re.fullmatch(r'COMPSIZE\(format,type,width(,height)?(,depth)?\)', param.len or '')
+    if not match or param.base not in ('void', 'GLvoid'):
+        return None
+    for name in ('format', 'type', 'width', 'height', 'depth'):
+        if (name == 'height' and not match.group(1)) or (name == 'depth' and not match.group(2)):
+            continue
+        if command.param(name) is None or command.param(name).depth != 0:
+            return None
+    return 'RgImageBytes(a_format, a_type, a_width, %s, %s, %d)' % (
+        'a_height' if match.group(1) else '1', 'a_depth' if match.group(2) else '1',
+        0 if param.const else 1)
+
+
+def reach(command, param):
+    """(count, element size) C expressions of what GL reaches through a pointer, or None."""
+    if param.kind != 'pointer' or param.depth != 1:
+        return None
+    image = image_bytes(command, param)
+    if image:
+        return image, '1'
+    count = element_count(command, param)
+    if count is None:
+        return None
+    if param.base in ('void', 'GLvoid'):
+        return count, '1'
+    if param.base in ('struct _cl_context', 'struct _cl_event'):
+        return None
+    return count, 'sizeof(%s)' % param.base
+
+
 def takes_list(command, param):
     """Whether a list of numbers is taken for the argument: a const input array
     of numbers whose length is known, that GL does not keep after the call."""
     return (param.kind == 'pointer' and param.const and param.depth == 1
             and param.base in LIST_KINDS and not offset_binding(command, param)
-            and element_count(command, param) is not None)
+            and element_count(command, param) is not None and not image_bytes(command, param))
 
 
 def string_length(command, param):
@@ -764,7 +801,7 @@ def signature(command):
     """The shared wrapper's key, or None when the command needs its own wrapper."""
     if string_output(command) or command.name in STATE_CHECKS or command.name in AFTER_CALL:
         return None
-    if count_params(command) or any(takes_list(command, p) for p in command.params):
+    if count_params(command) or any(reach(command, p) for p in command.params):
         return None
     kinds = []
     for p in command.params:
@@ -852,6 +889,13 @@ def write_descriptor(out, command, index, key, param_tables):
     return 'd_' + command.name
 
 
+def block_check(var, reach, cname, num, shown):
+    """The statement checking that a pointer's block holds what GL reaches."""
+    count, size = reach
+    return ('if (%s && %s_available >= 0 && RgBlockHolds(interp, %s, %s_available, %s, %s, %s, %d, '
+            '"%s") != TCL_OK) return TCL_ERROR;' % (var, var, var, var, count, size, cname, num, shown))
+
+
 def write_command(out, command, index, form=None):
     """One wrapper.  form: None for the command itself, or its string output."""
     params = command.params
@@ -887,17 +931,22 @@ def write_command(out, command, index, form=None):
             body.append(call.format(**fmt))
         elif p.kind in ('pointer', 'handle') and offset_binding(command, p):
             declarations.append('void *%s = nullptr;' % var)
-            body.append('RgOffsetPointer(interp, %s, &%s, %s, 0x%04X, %s, %d, "%s")' % (
-                obj, var, p.tag(), offset_binding(command, p), cname, num, p.shown))
+            declarations.append('int64_t %s_available = -1;' % var)
+            body.append('RgOffsetPointer(interp, %s, &%s, &%s_available, %s, 0x%04X, %s, %d, "%s")' % (
+                obj, var, var, p.tag(), offset_binding(command, p), cname, num, p.shown))
+            if reach(command, p):
+                lists.append(block_check(var, reach(command, p), cname, num, p.shown))
         elif p.kind == 'pointer' and takes_list(command, p):
             policy = null_policy(command, p)
             declarations.append('void *%s = nullptr;' % var)
+            declarations.append('int64_t %s_available = -1;' % var)
             declarations.append('RgList %s_list;' % var)
             null = 'RG_NULL_REFUSED' if policy == 'refused' else 'RG_NULL_ACCEPTED'
-            body.append('RgPointerOrList(interp, %s, &%s, &%s_list, %s, RG_LIST_%s, %s, %s, %d, "%s")' % (
-                obj, var, var, p.tag(), LIST_KINDS[p.base].upper(), null, cname, num, p.shown))
+            body.append('RgPointerOrList(interp, %s, &%s, &%s_available, &%s_list, %s, RG_LIST_%s, %s, %s, %d, "%s")' % (
+                obj, var, var, var, p.tag(), LIST_KINDS[p.base].upper(), null, cname, num, p.shown))
             lists.append('if (RgListHolds(interp, &%s_list, %s, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
                 var, element_count(command, p), cname, num, p.shown))
+            lists.append(block_check(var, reach(command, p), cname, num, p.shown))
             condition = null_condition(policy, var, lambda name: 'a_' + name, number)
             if condition:
                 checks.append('if (%s) return RgNullError(interp, %s, %d, "%s");' % (
@@ -906,8 +955,14 @@ def write_command(out, command, index, form=None):
             policy = null_policy(command, p)
             declarations.append('void *%s = nullptr;' % var)
             null = 'RG_NULL_REFUSED' if policy == 'refused' else 'RG_NULL_ACCEPTED'
-            body.append('RgPointer(interp, %s, &%s, %s, %s, %s, %d, "%s")' % (
-                obj, var, p.tag(), null, cname, num, p.shown))
+            if reach(command, p):
+                declarations.append('int64_t %s_available = -1;' % var)
+                body.append('RgPointerSpan(interp, %s, &%s, &%s_available, %s, %s, %s, %d, "%s")' % (
+                    obj, var, var, p.tag(), null, cname, num, p.shown))
+                lists.append(block_check(var, reach(command, p), cname, num, p.shown))
+            else:
+                body.append('RgPointer(interp, %s, &%s, %s, %s, %s, %d, "%s")' % (
+                    obj, var, p.tag(), null, cname, num, p.shown))
             condition = null_condition(policy, var, lambda name: 'a_' + name, number)
             if condition:
                 checks.append('if (%s) return RgNullError(interp, %s, %d, "%s");' % (
