@@ -5,7 +5,8 @@
  *	registers the type registry (joining ruvexutil's when that is
  *	loaded), the commands and enumerant variables of GL/gl.h and
  *	GL/glu.h; then come those the OpenGL registry adds, and
- *	ruvexglContext for offscreen contexts.
+ *	ruvexglContext for offscreen contexts, and ruvexPointerChecks as
+ *	ruvexutil has it (the registry of blocks is the same).
  *
  *	There is no safe entry: the commands read and write memory at any
  *	address a script names, which a safe interpreter must not reach.
@@ -13,6 +14,7 @@
 
 #include <tcl.h>
 
+#include "block_join.h"
 #include "commands.h"
 #include "offscreen.h"
 
@@ -48,5 +50,8 @@ int Ruvexgl_Init(Tcl_Interp *interp)
     if (RgRegisterChecking(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    return RuvexglWrapMapCommands(interp);
+    if (RuvexglWrapMapCommands(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    return ruvexPointerChecksRegister(interp);
 }
