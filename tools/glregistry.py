@@ -1080,8 +1080,9 @@ def departures(commands, glu_header):
     from GLU its text results and callback setters.  Integer offsets are
     a rule for a kind of argument (like "NULL"), not a departure.
     """
-    # The hand-written commands of checked mode (gl/checking.cpp).
-    names = {'ruvexglErrors', 'ruvexglEnumName'}
+    # The hand-written commands: checked mode's (gl/checking.cpp), the
+    # pointer checks' switch, the text of a GLchar vector.
+    names = {'ruvexglErrors', 'ruvexglEnumName', 'ruvexPointerChecks', 'GLchar_text'}
     for command in commands:
         if string_output(command):
             names.add('ruvex' + command.name[2:])
