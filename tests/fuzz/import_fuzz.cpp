@@ -1,6 +1,8 @@
 // libFuzzer target for kexImport (assimp's readers and our mapping of
 // their scenes).  The input's first byte chooses the file's extension
-// (which picks assimp's reader); the rest is the file.  A model read must
+// (which picks assimp's reader), or RUVEX_FUZZ_FORMAT=EXT in the
+// environment fixes it, to fuzz one format at a time; the rest is the
+// file.  A model read must
 // keep every index inside its array, its side record must match its
 // materials, and it must survive an export as glb2 and the operations
 // that rebuild its arrays.  Crashes inside assimp's readers are assimp's
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0) {
         return 0;
     }
-    std::string name = std::string("m.") + EXTENSIONS[data[0] % NUM_EXTENSIONS];
+    static const char *fixed = getenv("RUVEX_FUZZ_FORMAT");
+    std::string name = std::string("m.") + (fixed != nullptr ? fixed : EXTENSIONS[data[0] % NUM_EXTENSIONS]);
     std::string path = fuzzscratch::put(name.c_str(), data + 1, size - 1);
     char *error = nullptr;
     KEXmodel *model = kexImportFile(path.c_str(), nullptr, &error);
