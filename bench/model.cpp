@@ -2,12 +2,12 @@
 //
 // OBJ reading: two generated files of about 2M triangles, one with v, vt,
 // vn, "f v/t/n" and a few groups, one with only v and "f a b c".  Ours
-// (kexReadOBJ) on one thread (RUVEX_THREADS=1, in a child process: the
-// pool reads the variable once) and on all cores, beside tinyobjloader's
-// LoadObj, beside reading the bytes alone and, when the peers' sources
-// were given to CMake (-DRUVEX_BENCH_PEERS), beside fast_obj (one thread)
-// and rapidobj (all cores, faces triangulated); MB/s, best of five rounds
-// in which each reader reads once.
+// (kexReadOBJ) on one thread (RUVEX_THREADS=1) and on all cores, beside
+// tinyobjloader's LoadObj, beside reading the bytes alone and, when the
+// peers' sources were given to CMake (-DRUVEX_BENCH_PEERS), beside
+// fast_obj (one thread) and rapidobj (all cores, faces triangulated);
+// MB/s, best of five rounds in which each reader reads twice in a process
+// of its own, the readers taking turns.
 // Every vertex we read is checked against strtof of the text written.
 // Then a generated file of about 2 GB (deleted afterwards): time and peak
 // memory of each reader in a fresh process, against our model's arrays.
@@ -248,15 +248,21 @@ std::string child(const std::string &env, const std::string &args)
     return out;
 }
 
-// Our reading on one thread in a child process: the better of two reads,
-// the second in a process as warm as the peers' own.
-double oneThreadTime(const std::string &path)
+// A reader's time in a fresh process (env before it): the better of two
+// reads, so that every reader meets the same cold and warm process.
+double childTime(const std::string &env, const char *reader, const std::string &path)
 {
     double t = 0;
-    if (sscanf(child("RUVEX_THREADS=1", "--time ours '" + path + "' 2").c_str(), "%lf", &t) != 1) {
+    if (sscanf(child(env, std::string("--time ") + reader + " '" + path + "' 2").c_str(), "%lf", &t) != 1) {
         return 1e9;
     }
     return t;
+}
+
+// Our reading on one thread (the pool reads RUVEX_THREADS once).
+double oneThreadTime(const std::string &path)
+{
+    return childTime("RUVEX_THREADS=1", "ours", path);
 }
 
 // Bytes of the arrays of the model we read from path.
@@ -330,15 +336,22 @@ void benchRead(const std::string &dir)
         size_t fastTriangles = 0, rapidTriangles = 0;
         double fast = 1e9, rapid = 1e9;
 #endif
+        // Each reader in processes of its own, the readers taking turns.
         for (int round = 0; round < 5; round++) {
             one = std::min(one, oneThreadTime(path));
-            all = std::min(all, bestTime(readOurs, path, 1, &ourTriangles));
-            tiny = std::min(tiny, bestTime(readTiny, path, 1, &tinyTriangles));
+            all = std::min(all, childTime("", "ours", path));
+            tiny = std::min(tiny, childTime("", "tiny", path));
 #ifdef RUVEX_BENCH_PEERS
-            fast = std::min(fast, bestTime(readFastObj, path, 1, &fastTriangles));
-            rapid = std::min(rapid, bestTime(readRapidObj, path, 1, &rapidTriangles));
+            fast = std::min(fast, childTime("", "fast_obj", path));
+            rapid = std::min(rapid, childTime("", "rapidobj", path));
 #endif
         }
+        ourTriangles = readOurs(path.c_str());
+        tinyTriangles = readTiny(path.c_str());
+#ifdef RUVEX_BENCH_PEERS
+        fastTriangles = readFastObj(path.c_str());
+        rapidTriangles = readRapidObj(path.c_str());
+#endif
         printf("%-22s %7.1f %7.0f %7.0f %7.0f %7.0f", fileLabels[k], mb, mb / bytes, mb / one, mb / all, mb / tiny);
 #ifdef RUVEX_BENCH_PEERS
         printf(" %8.0f %8.0f %9.2f %9.2f", mb / fast, mb / rapid, fast / one, rapid / all);

@@ -379,9 +379,10 @@ struct HashIndex {
 void radixPass(const HashRecord *from, HashRecord *to, size_t count, int shift)
 {
     const size_t digits = 65536;
-    /* One thread takes the records as one run: one table of counts to
-     * clear and sum, and the same order, the only one a stable sort has. */
-    const size_t run = ruvex::workerCount() == 1 ? std::max(count, size_t(1)) : size_t(1) << 18;
+    /* Below four threads the records are one run, as on one thread: one
+     * table of counts to clear and sum, and the same order, the only one
+     * a stable sort has. */
+    const size_t run = ruvex::workerCount() < roundsFromThreads ? std::max(count, size_t(1)) : size_t(1) << 18;
     const size_t runs = (count + run - 1) / run;
     std::vector<uint32_t> place(runs * digits, 0);
 
@@ -433,8 +434,9 @@ template <typename HashFn>
 void buildHashIndex(GLuint n, HashFn hashOf, HashIndex &index)
 {
     size_t count = 0;
-    if (ruvex::workerCount() == 1) {
-        /* One thread hashes each vertex once, into room for all of them. */
+    if (ruvex::workerCount() < roundsFromThreads) {
+        /* Below four threads each vertex is hashed once, as on one
+         * thread, into room for all of them. */
         index.records = workArray<HashRecord>(n);
         HashRecord *records = index.records.get();
         uint32_t h;
