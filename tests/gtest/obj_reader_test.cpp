@@ -817,6 +817,22 @@ TEST(ObjReader, OneLongLineReadInLinearTime)
     EXPECT_EQ(readInLimitedChild(file, 1024, 4, dir.path, "KEX_OBJ_CHILD_CPU=20"), one);
 }
 
+// One thread lets go of a large file's pages as it reads, one long
+// comment line included: a 96 MiB line never holds more than a few
+// stretches of the file resident.
+TEST(ObjReader, OneThreadKeepsALongLineFromBeingResidentWhole)
+{
+    TempDir dir;
+    std::string text = "v 0 0 0\nv 1 0 0\n# " + std::string(size_t(96) << 20, 'x') + "\nv 0 1 0\nf 1 2 3\n";
+    std::string file = dir.write("long.obj", text);
+    text.clear();
+    text.shrink_to_fit();
+    std::string out = readInLimitedChild(file, 0, 1, dir.path, "KEX_OBJ_CHILD_GROWTH=1");
+    unsigned long kib = 0;
+    ASSERT_EQ(sscanf(out.c_str(), "growth %lu", &kib), 1) << out;
+    EXPECT_LT(kib, 48ul << 10) << "KiB of peak resident memory the read added";
+}
+
 // The same model and the same messages on one thread and on four.
 TEST(ObjReader, SameReadOnOneAndOnFourThreads)
 {
@@ -872,6 +888,17 @@ struct ChildRead {
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = rlim_t(strtoul(cpu, nullptr, 10));
             setrlimit(RLIMIT_CPU, &limit);
+        }
+        if (getenv("KEX_OBJ_CHILD_GROWTH") != nullptr) {
+            // kexReadOBJ itself (one pass on one thread): the peak
+            // resident memory it adds, in KiB.
+            struct rusage before, after;
+            getrusage(RUSAGE_SELF, &before);
+            KEXmodel *m = kexReadOBJ(const_cast<char *>(file));
+            getrusage(RUSAGE_SELF, &after);
+            printf("growth %ld %s\n", after.ru_maxrss - before.ru_maxrss, m != nullptr ? "read" : "NULL");
+            fflush(stdout);
+            _exit(0);
         }
         KEXmodel *m = kexReadOBJBlocks(file, strtoul(piece, nullptr, 10));
         fflush(stderr);

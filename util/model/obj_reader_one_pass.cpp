@@ -197,6 +197,25 @@ private:
         return nl != nullptr ? nl : end;
     }
 
+    /* The end of a line skipped unread, a stretch at a time: with letGo
+     * each stretch passed is let go of, so that one long comment is never
+     * resident whole. */
+    const char *skippedLineEnd(const char *p, bool letGo) const
+    {
+        const size_t stretch = size_t(8) << 20;
+        while (size_t(end - p) > stretch) {
+            const char *nl = static_cast<const char *>(memchr(p, '\n', stretch));
+            if (nl != nullptr) {
+                return nl;
+            }
+            if (letGo) {
+                text.release(p, p + stretch);
+            }
+            p += stretch;
+        }
+        return lineEndFrom(p);
+    }
+
     bool readAll()
     {
         const char *p = text.begin();
@@ -232,7 +251,7 @@ private:
                     return false;
                 }
             } else if (c == '#') {
-                const char *lineEnd = lineEndFrom(p);
+                const char *lineEnd = skippedLineEnd(p, releasePages);
                 next = lineEnd < end ? lineEnd + 1 : end;
             } else if (c == '\n') {
                 next = p + 1;
