@@ -35,6 +35,12 @@ KEXmodel *readOBJ(const char *filename, size_t pieceSize, int pieces)
         bool declined = false;
         KEXmodel *model = pieces >= 3 ? kexobj::readOBJOnePass(filename, text, messages, &declined)
                                       : kexobj::readOBJPieces(filename, text, pieceSize, messages, &declined);
+        if (model == nullptr && !declined && pieces == 1) {
+            /* Out of memory on the workers: the calling thread alone
+             * needs less, and reads the same model. */
+            messages.clear();
+            model = kexobj::readOBJOnePass(filename, text, messages, &declined);
+        }
         if (!declined || pieces == 2 || pieces == 4) {
             if (!declined) {
                 messages.write();

@@ -183,9 +183,10 @@ public:
          * never hold the whole file resident. */
         releasePages = text.size() > (size_t(64) << 20);
         findBounds();
-        /* Up to 8 MiB of events a worker, never more than the text could
-         * hold (a line of two bytes each). */
-        size_t blocks = std::min(ruvex::workerCount() * ((size_t(8) << 20) / sizeof(EventBlock)),
+        /* Up to 1 MiB of events a worker (some 18000 group and material
+         * lines), never more than the text could hold (a line of two
+         * bytes each); pieces with more are counted again alone. */
+        size_t blocks = std::min(ruvex::workerCount() * ((size_t(1) << 20) / sizeof(EventBlock)),
                                  text.size() / (2 * EventBlock::size) + n);
         EventStore store(blocks);
         ruvex::parallelFor(n, [&](size_t i) {
