@@ -695,6 +695,41 @@ RgListHolds(Tcl_Interp *interp, const RgList *list, int64_t count, const char *c
     return TCL_ERROR;
 }
 
+int
+RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **temporary, int tag,
+                     int kind, int64_t count, const char *command, int argnum,
+                     const char *type)
+{
+    RgList list;
+    int64_t available;
+
+    *temporary = nullptr;
+    if (RgPointerOrList(interp, obj, out, &available, &list, tag, (RgListKind) kind,
+                        RG_NULL_REFUSED, command, argnum, type) != TCL_OK
+            || RgListHolds(interp, &list, count, command, argnum, type) != TCL_OK
+            || RgBlockHolds(interp, *out, available, count, (int64_t) listElementSize[kind],
+                            command, argnum, type) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    *temporary = list.block;
+    list.block = nullptr;
+    return TCL_OK;
+}
+
+int
+RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available, const char *command,
+                  int argnum, const char *type)
+{
+    if (!ptr || available < 0 || memchr(ptr, 0, (size_t) available)) {
+        return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "no terminating zero in the block of %lld in method '%s', argument %d of type '%s'",
+        (long long) available, command, argnum, type));
+    Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
+    return TCL_ERROR;
+}
+
 RgStringList::~RgStringList()
 {
     free(strings);

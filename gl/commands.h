@@ -63,6 +63,22 @@ int RuvexglPointerError(Tcl_Interp *interp, int code, const char *command, int a
 Tcl_Obj *RuvexglNewPointer(void *ptr, int tag);
 }
 
+extern "C" {
+/*
+ * For GLU's commands (ruvexgl.i): an array GLU reads `count` elements of,
+ * a vector or (kind, an RgListKind) a list of numbers, checked as the
+ * generated commands check theirs; *temporary is the list's block, for
+ * the caller to free.  And a text GLU reads to its terminating zero,
+ * which must lie inside the block (available bytes from ptr, -1 if not
+ * known).
+ */
+int RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **temporary, int tag,
+                         int kind, int64_t count, const char *command, int argnum,
+                         const char *type);
+int RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available,
+                      const char *command, int argnum, const char *type);
+}
+
 /* --- argument count -------------------------------------------------------- */
 
 /* "Wrong number of arguments " or "Wrong # args.", the usage, the number. */

@@ -181,6 +181,68 @@ RuvexglChecking(Tcl_Interp *interp)
 %ruvex_nonnull(const GLdouble *)
 %ruvex_nonnull(GLint *)
 %ruvex_nonnull(const GLint *)
+
+/*
+ * What GLU reads or writes through its arrays: the matrices (16 values)
+ * and viewports (4) of gluProject and its kin, given as vectors or, the
+ * inputs, as lists of numbers (arguments.cpp); the outputs of one value;
+ * the three coordinates of a tessellated vertex, which GLU keeps until
+ * gluTessEndPolygon (a vector, no list); texts read to their zero byte.
+ */
+%header %{
+int RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **temporary, int tag,
+                         int kind, int64_t count, const char *command, int argnum,
+                         const char *type);
+int RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available,
+                      const char *command, int argnum, const char *type);
+%}
+%define %ruvexgl_glu_array(PARAM, TAG, KIND, COUNT)
+%typemap(in, noblock=1) PARAM (void *temporary = 0) {
+    if (RuvexglArrayArgument(interp, $input, (void **) &$1, &temporary, TAG, KIND, COUNT,
+                             "$symname", $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%typemap(freearg, noblock=1) PARAM {
+    free(temporary$argnum);
+}
+%enddef
+/* Tags 1 float, 2 double, 3 int; kinds 0 float, 1 double, 2 int (commands.h). */
+%ruvexgl_glu_array(const GLdouble *model, 2, 1, 16)
+%ruvexgl_glu_array(const GLdouble *proj, 2, 1, 16)
+%ruvexgl_glu_array(const GLint *view, 3, 2, 4)
+%ruvexgl_glu_array(const GLfloat *model, 1, 0, 16)
+%ruvexgl_glu_array(const GLfloat *perspective, 1, 0, 16)
+%ruvex_extent(GLint *viewport, 4)
+%ruvex_extent(GLdouble *location, 3)
+%ruvex_extent(GLdouble *winX, 1)
+%ruvex_extent(GLdouble *winY, 1)
+%ruvex_extent(GLdouble *winZ, 1)
+%ruvex_extent(GLdouble *objX, 1)
+%ruvex_extent(GLdouble *objY, 1)
+%ruvex_extent(GLdouble *objZ, 1)
+%ruvex_extent(GLdouble *objW, 1)
+%define %ruvexgl_glu_text(PARAM)
+%typemap(in, noblock=1) PARAM (void *argp = 0, int res = 0, RuvexSpan span) {
+    res = RuvexConvertPtrSpan(interp, $input, &argp, $descriptor, 0, &span);
+    if (!SWIG_IsOK(res)) {
+        %argument_fail(res, "$type", $symname, $argnum);
+    }
+    $1 = ($ltype) argp;
+}
+%typemap(check, noblock=1) PARAM {
+    if (!$1) {
+        %argument_nullref("$type", $symname, $argnum);
+    }
+    if (RuvexglTerminated(interp, $1, span$argnum.known
+                          ? (int64_t) (span$argnum.hi - (uintptr_t) $1) : -1,
+                          "$symname", $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%enddef
+%ruvexgl_glu_text(const GLubyte *extName)
+%ruvexgl_glu_text(const GLubyte *extString)
 %exception {
     {
         const int checked = RuvexglChecking(interp);
