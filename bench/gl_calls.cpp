@@ -3,6 +3,10 @@
 //   glVertex3f   a function libGL exports, called directly
 //   glUniform1f  a function resolved at run time, through the context's
 //                table of entry points
+//   glLightfv    a pointer argument: a vector's pointer string, checked
+//                against the block registry and the length of the pname
+//                (the hand-written command only decodes the address), or
+//                a list of four numbers converted into a temporary block
 // The hand-written commands read their arguments with Tcl's own
 // conversions and call the same GL function (glUniform1f through a
 // pointer fetched once).  The "checked" column is the ruvexgl command
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -49,6 +54,60 @@ int HandUniform1fCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const ob
 	return TCL_ERROR;
     }
     uniform1f(location, (GLfloat) v);
+    return TCL_OK;
+}
+
+// The address of a pointer string "_<bytes in memory order>_p_...", unchecked.
+bool HandPointer(Tcl_Obj *obj, void **ptr)
+{
+    const char *text = Tcl_GetString(obj);
+    unsigned char bytes[sizeof(void *)];
+    if (text[0] != '_') {
+	return false;
+    }
+    for (size_t i = 0; i < 2 * sizeof(bytes); i++) {
+	char c = text[1 + i];
+	int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+	if (digit < 0) {
+	    return false;
+	}
+	bytes[i / 2] = (unsigned char) (i % 2 ? bytes[i / 2] | digit : digit << 4);
+    }
+    memcpy(ptr, bytes, sizeof(bytes));
+    return true;
+}
+
+int HandLightfvCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
+{
+    int light, pname;
+    void *params;
+    if (objc != 4 || Tcl_GetIntFromObj(interp, objv[1], &light) != TCL_OK
+	    || Tcl_GetIntFromObj(interp, objv[2], &pname) != TCL_OK
+	    || !HandPointer(objv[3], &params)) {
+	return TCL_ERROR;
+    }
+    glLightfv((GLenum) light, (GLenum) pname, (const GLfloat *) params);
+    return TCL_OK;
+}
+
+int HandLightfvListCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
+{
+    int light, pname, count;
+    Tcl_Obj **elements;
+    GLfloat values[4];
+    if (objc != 4 || Tcl_GetIntFromObj(interp, objv[1], &light) != TCL_OK
+	    || Tcl_GetIntFromObj(interp, objv[2], &pname) != TCL_OK
+	    || Tcl_ListObjGetElements(interp, objv[3], &count, &elements) != TCL_OK || count != 4) {
+	return TCL_ERROR;
+    }
+    for (int i = 0; i < 4; i++) {
+	double d;
+	if (Tcl_GetDoubleFromObj(interp, elements[i], &d) != TCL_OK) {
+	    return TCL_ERROR;
+	}
+	values[i] = (GLfloat) d;
+    }
+    glLightfv((GLenum) light, (GLenum) pname, values);
     return TCL_OK;
 }
 
@@ -118,6 +177,25 @@ proc checked {loop n} {
     ruvexglErrors off
     return $t
 }
+package require ruvexutil
+set position [ruvexVectorFromList GLfloat {1 1 2 0}]
+set positionList [list 1.0 1.0 2.0 0.0]
+proc oursLightVector {n} {
+    global position GL_LIGHT0 GL_POSITION
+    timed $n {for {set i 0} {$i < $n} {incr i} {glLightfv $GL_LIGHT0 $GL_POSITION $position}}
+}
+proc handLightVector {n} {
+    global position GL_LIGHT0 GL_POSITION
+    timed $n {for {set i 0} {$i < $n} {incr i} {handLightfv $GL_LIGHT0 $GL_POSITION $position}}
+}
+proc oursLightList {n} {
+    global positionList GL_LIGHT0 GL_POSITION
+    timed $n {for {set i 0} {$i < $n} {incr i} {glLightfv $GL_LIGHT0 $GL_POSITION $positionList}}
+}
+proc handLightList {n} {
+    global positionList GL_LIGHT0 GL_POSITION
+    timed $n {for {set i 0} {$i < $n} {incr i} {handLightfvList $GL_LIGHT0 $GL_POSITION $positionList}}
+}
 proc checkedVertex {n} {checked oursVertex $n}
 proc checkedUniform {n} {checked oursUniform $n}
 )TCL";
@@ -147,6 +225,8 @@ int main(int argc, char *argv[])
     uniform1f = (Uniform1fProc) glXGetProcAddressARB((const GLubyte *) "glUniform1f");
     Tcl_CreateObjCommand(interp, "handVertex3f", HandVertex3fCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "handUniform1f", HandUniform1fCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "handLightfv", HandLightfvCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "handLightfvList", HandLightfvListCmd, nullptr, nullptr);
     Tcl_SetVar(interp, "auto_path", RUVEX_BUILD_DIR, TCL_GLOBAL_ONLY | TCL_APPEND_VALUE
 	       | TCL_LIST_ELEMENT);
     if (Tcl_Init(interp) != TCL_OK || Tcl_Eval(interp, script) != TCL_OK) {
@@ -155,7 +235,8 @@ int main(int argc, char *argv[])
     }
 
     const char *loops[] = {"oursVertex", "handVertex", "oursUniform", "handUniform", "emptyLoop",
-			   "checkedVertex", "checkedUniform"};
+			   "checkedVertex", "checkedUniform", "oursLightVector", "handLightVector",
+			   "oursLightList", "handLightList"};
     const int LOOPS = sizeof(loops) / sizeof(loops[0]);
     double best[LOOPS];
     std::fill(best, best + LOOPS, 1e30);
@@ -175,6 +256,10 @@ int main(int argc, char *argv[])
 	   best[1], best[0] / best[1], best[5]);
     printf("%-34s %10.1f %10.1f %8.2f %10.1f\n", "glUniform1f $loc 0.5 (resolved)", best[2],
 	   best[3], best[2] / best[3], best[6]);
+    printf("%-34s %10.1f %10.1f %8.2f\n", "glLightfv ... $vector (checked)", best[7],
+	   best[8], best[7] / best[8]);
+    printf("%-34s %10.1f %10.1f %8.2f\n", "glLightfv ... {1 1 2 0} (a list)", best[9],
+	   best[10], best[9] / best[10]);
     printf("%-34s %10.1f\n", "empty loop", best[4]);
     return 0;
 }

@@ -566,7 +566,9 @@ static const int64_t listPadding = 16;
 
 RgList::~RgList()
 {
-    free(block);
+    if (allocated) {
+        free(block);
+    }
 }
 
 /* Whether a value is taken as a list of numbers rather than a pointer. */
@@ -655,26 +657,29 @@ RgPointerOrList(Tcl_Interp *interp, Tcl_Obj *obj, void **out, int64_t *available
     if (!LooksLikeList(obj, &count, &elements)) {
         return RgPointerSpan(interp, obj, out, available, tag, null, command, argnum, type);
     }
-    /* A copy: converting an element must not change the list being read. */
-    Tcl_Obj *held = Tcl_DuplicateObj(obj);
-    Tcl_IncrRefCount(held);
-    Tcl_ListObjGetElements(NULL, held, &count, &elements);
-    list->block = calloc((size_t) (count > listPadding ? count : listPadding),
-                         listElementSize[kind]);
-    if (!list->block) {
-        Tcl_DecrRefCount(held);
-        return RgArgError(interp, "MemoryError", command, argnum, type);
+    /*
+     * Converting an element changes only that element's representation,
+     * never the list's, so the elements stay valid while they are read.
+     */
+    size_t bytes = (size_t) (count > listPadding ? count : listPadding) * listElementSize[kind];
+    if (bytes <= sizeof(list->local)) {
+        memset(list->local, 0, sizeof(list->local));
+        list->block = list->local;
+    } else {
+        list->block = calloc(bytes, 1);
+        list->allocated = list->block != nullptr;
+        if (!list->block) {
+            return RgArgError(interp, "MemoryError", command, argnum, type);
+        }
     }
     for (int i = 0; i < count; i++) {
         if (ListElement(interp, elements[i], kind, list->block, i, command, argnum,
                         type) != TCL_OK) {
-            Tcl_DecrRefCount(held);
             snprintf(element, sizeof(element), "%d", i);
             Tcl_AppendResult(interp, ", list element ", element, (char *) NULL);
             return TCL_ERROR;
         }
     }
-    Tcl_DecrRefCount(held);
     list->count = count;
     *out = list->block;
     return TCL_OK;
@@ -711,8 +716,19 @@ RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **tempor
                             command, argnum, type) != TCL_OK) {
         return TCL_ERROR;
     }
+    if (list.block && !list.allocated) {
+        /* The caller frees what it is given: a copy of the list's small block. */
+        void *copy = malloc(sizeof(list.local));
+        if (!copy) {
+            return RgArgError(interp, "MemoryError", command, argnum, type);
+        }
+        memcpy(copy, list.local, sizeof(list.local));
+        *out = copy;
+        *temporary = copy;
+        return TCL_OK;
+    }
     *temporary = list.block;
-    list.block = nullptr;
+    list.allocated = false;
     return TCL_OK;
 }
 

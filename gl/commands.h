@@ -186,8 +186,10 @@ enum RgListKind {
 struct RgList {
     void *block;	/* null unless a list was given */
     int64_t count;	/* its elements */
+    bool allocated;	/* block is on the heap, not `local` */
+    alignas(8) unsigned char local[128];	/* a list of up to 16 elements */
 
-    RgList() : block(nullptr), count(0) {}
+    RgList() : block(nullptr), count(0), allocated(false) {}
     ~RgList();
     RgList(const RgList &) = delete;
     RgList &operator=(const RgList &) = delete;
