@@ -773,14 +773,12 @@ PelmMakeCurrent(PelmContext *context, Window window, PelmRefused *late,
 	    && glXGetCurrentDrawable() == window) {
 	return 1;
     }
-    /* A switch from another GLX context is watched. From none, or from
-     * an EGL context, it keeps the trap and its round trip: unwatched, a
-     * switch back from EGL raised an X error that no handler claimed. */
-    PelmWatchedCall *watch = late != NULL && glXGetCurrentContext() != NULL
+    PelmWatchedCall *watch = late != NULL
 	    ? StartWatch(context, late, owner, PELM_MSG_MAKECURRENT, "MAKECURRENT") : NULL;
     if (watch == NULL) {
 	return BindCurrent(context->display, window, context->glx);
     }
+    ReleaseEgl();
     int ok = glXMakeCurrent(context->display, window, context->glx);
     return FinishWatch(context, watch) && ok;
 }
