@@ -10,11 +10,13 @@
 
 /*
  * Every quaternion, matrix and axis is read or written: "NULL" is refused,
- * and so is a block too short for it.
+ * and so is a block too short for it.  The quaternions a command only
+ * reads also take a list of numbers; the axis is normalized in place.
  */
-%ruvex_extent(float *q, 4)
-%ruvex_extent(float *q1, 4)
-%ruvex_extent(float *q2, 4)
+%ruvex_input(float *q, 4, SWIGTYPE_p_float, RUVEX_STORE_FLOAT,
+             strcmp("$symname", "ruvexTrackballBuildRotMatrix") == 0)
+%ruvex_input(float *q1, 4, SWIGTYPE_p_float, RUVEX_STORE_FLOAT, 1)
+%ruvex_input(float *q2, 4, SWIGTYPE_p_float, RUVEX_STORE_FLOAT, 1)
 %ruvex_extent(float *dest, 4)
 %ruvex_extent(float *m, 16)
 %ruvex_extent(float a[3], 3)

@@ -12,18 +12,27 @@
  * Every vector and matrix is read or written: "NULL" is refused, and so is
  * a block shorter than three floats (a vector) or sixteen (a matrix).
  * res is a matrix but where a transform or the angles put a vector there.
+ * What a command only reads also takes a list of numbers
+ * (ruvexVec3fLength {3 0 4}); what it writes, or normalizes in place,
+ * needs a vector.
  */
-%ruvex_extent(float *v, 3)
-%ruvex_extent(float *v1, 3)
-%ruvex_extent(float *v2, 3)
-%ruvex_extent(float *p1, 3)
-%ruvex_extent(float *p2, 3)
-%ruvex_extent(float *p3, 3)
+%define %ruvex_vecmath_input(PARAM, COUNT, LISTS)
+%ruvex_input(PARAM, COUNT, SWIGTYPE_p_float, RUVEX_STORE_FLOAT, LISTS)
+%enddef
+%ruvex_vecmath_input(float *v, 3, strcmp("$symname", "ruvexVec3fNormalize") != 0)
+%ruvex_vecmath_input(float *v1, 3, 1)
+%ruvex_vecmath_input(float *v2, 3, 1)
+%ruvex_vecmath_input(float *p1, 3, 1)
+%ruvex_vecmath_input(float *p2, 3, 1)
+%ruvex_vecmath_input(float *p3, 3, 1)
+%ruvex_vecmath_input(float *m, 16,
+    strcmp("$symname", "ruvexMatfCopy") == 0 || strstr("$symname", "Transform") != 0
+    || strcmp("$symname", "ruvexMatfInvert") == 0 || strcmp("$symname", "ruvexMatfTranspose") == 0
+    || strstr("$symname", "GetAngles") != 0)
+%ruvex_vecmath_input(float *m1, 16, 1)
+%ruvex_vecmath_input(float *m2, 16, 1)
 %ruvex_extent(float *res, strncmp("$symname", "ruvexMatf", 9) == 0 && !strstr("$symname", "Transform")
                           && !strstr("$symname", "GetAngles") ? 16 : 3)
-%ruvex_extent(float *m, 16)
-%ruvex_extent(float *m1, 16)
-%ruvex_extent(float *m2, 16)
 %ruvex_extent(float *axis, 3)
 
 %include "vecmath.h"

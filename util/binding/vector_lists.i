@@ -216,6 +216,58 @@ RuvexDeleteVector(RuvexStorage storage, void *vector)
     }
 }
 
+/*
+ * A const input array argument: a pointer as every pointer argument
+ * takes it, or, where lists is set, a Tcl list of numbers converted once
+ * into a temporary vector of the storage (freed after the call, *temp),
+ * each element as setitem converts its value.  An output array takes no
+ * list: it is refused as any value that is no pointer.  TCL_ERROR with
+ * the conversion's message.
+ */
+SWIGINTERN int
+RuvexConvertInput(Tcl_Interp *interp, Tcl_Obj *obj, void **ptr, swig_type_info *ty,
+                  RuvexStorage storage, int lists, void **temp, const char *command, int argnum,
+                  const char *type)
+{
+    Tcl_Obj **elements;
+    int code, count, failed = 0;
+    const char *text;
+    char message[200];
+    void *vector;
+
+    *temp = NULL;
+    code = RuvexConvertPtr(interp, obj, ptr, ty, 0);
+    if (SWIG_IsOK(code)) {
+        return TCL_OK;
+    }
+    text = Tcl_GetString(obj);
+    if (code == SWIG_ERROR && lists && *text != '_'
+            && Tcl_ListObjGetElements(NULL, obj, &count, &elements) == TCL_OK && count > 0) {
+        vector = RuvexNewVector(storage, count);
+        if (vector == NULL) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s() failed: out of memory for %d elements",
+                                                   command, count));
+            Tcl_SetErrorCode(interp, "RUVEX", "VECTOR", "MEMORY", (char *) NULL);
+            return TCL_ERROR;
+        }
+        code = RuvexFillVector(storage, elements, count, vector, &failed);
+        if (!SWIG_IsOK(code)) {
+            RuvexDeleteVector(storage, vector);
+            snprintf(message, sizeof(message), "in method '%s', element %d of argument %d of type '%s'",
+                     command, failed, argnum, ruvexStorages[storage].ctype);
+            SWIG_Error(code, message);
+            return TCL_ERROR;
+        }
+        *ptr = vector;
+        *temp = vector;
+        return TCL_OK;
+    }
+    snprintf(message, sizeof(message), "in method '%s', argument %d of type '%s'", command, argnum,
+             type);
+    SWIG_Error(SWIG_ArgError(code), message);
+    return TCL_ERROR;
+}
+
 static int
 RuvexVectorFromListCmd(ClientData clientData, Tcl_Interp *interp, int objc,
                        Tcl_Obj *CONST objv[])
@@ -304,6 +356,36 @@ RuvexVectorToListCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Ob
     return TCL_OK;
 }
 %}
+
+/*
+ * %ruvex_input(PARAM, COUNT, DESCRIPTOR, STORAGE, LISTS): a const input
+ * array of COUNT elements that also takes a list of numbers where LISTS
+ * (an expression, of "$symname" for instance) holds; "NULL" and a too
+ * short block are refused as %ruvex_extent refuses them.
+ */
+%define %ruvex_input(PARAM, COUNT, DESCRIPTOR, STORAGE, LISTS)
+%typemap(in, noblock=1) PARAM (void *argp = 0, void *temp = 0) {
+    if (RuvexConvertInput(interp, $input, &argp, DESCRIPTOR, STORAGE, LISTS, &temp, "$symname",
+                          $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+    $1 = ($ltype) argp;
+}
+%typemap(freearg, noblock=1) PARAM {
+    if (temp$argnum) {
+        RuvexDeleteVector(STORAGE, temp$argnum);
+    }
+}
+%typemap(check, noblock=1) PARAM {
+    if (!$1) {
+        %argument_nullref("$type", $symname, $argnum);
+    }
+    if (RuvexCheckBytes(interp, $1, (long long) (COUNT) * (long long) sizeof(*$1), "$symname",
+                        $argnum, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+%enddef
 
 %native(ruvexVectorFromList) int RuvexVectorFromListCmd(ClientData, Tcl_Interp *, int, Tcl_Obj *CONST []);
 %native(ruvexVectorToList) int RuvexVectorToListCmd(ClientData, Tcl_Interp *, int, Tcl_Obj *CONST []);
