@@ -354,7 +354,7 @@ RuvexCheckBytes(Tcl_Interp *interp, const void *address, long long bytes, const 
     }
     Tcl_ResetResult(interp);
     Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-        "block too short: %lld bytes needed, %lld there, in method '%s', argument %d of type '%s'",
+        "%lld bytes outside the block of %lld in method '%s', argument %d of type '%s'",
         bytes, code == SWIG_OK ? (long long) (span.hi - (uintptr_t) address) : 0LL,
         command, argnum, type));
     Tcl_SetErrorCode(interp, "RUVEX", "POINTER", "RANGE", (char *) NULL);
