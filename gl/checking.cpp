@@ -53,7 +53,7 @@ DeleteState(ClientData data, Tcl_Interp *)
     CheckState *state = (CheckState *) data;
 
     if (state->on) {
-        ruvexglCheckedInterps--;
+        __atomic_fetch_sub(&ruvexglCheckedInterps, 1, __ATOMIC_RELAXED);
     }
     ckfree((char *) state);
 }
@@ -160,7 +160,9 @@ ErrorsCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
             }
             state->insideBegin = 0;
         }
-        ruvexglCheckedInterps += (on ? 1 : 0) - (state->on ? 1 : 0);
+        /* Interpreters of other threads may turn theirs on or off at once. */
+        __atomic_fetch_add(&ruvexglCheckedInterps, (on ? 1 : 0) - (state->on ? 1 : 0),
+                           __ATOMIC_RELAXED);
         state->on = on ? 1 : 0;
     }
     Tcl_SetObjResult(interp, Tcl_NewStringObj(on ? "on" : "off", -1));

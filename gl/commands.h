@@ -352,7 +352,7 @@ Tcl_Obj *RgUnsigned64Obj(uint64_t value);
  * The SWIG module (C) calls the same functions.
  */
 extern "C" {
-extern int ruvexglCheckedInterps;	/* interpreters with checking on */
+extern int ruvexglCheckedInterps;	/* interpreters with checking on (atomic) */
 int RuvexglCheckingOn(Tcl_Interp *interp);
 
 /* {RUVEX GL ENUM group command} unless the value is in the group (-1: none). */
@@ -372,7 +372,8 @@ int RuvexglTextureLevelCheck(Tcl_Interp *interp, uint32_t texture, int32_t level
 inline bool
 RuvexglChecking(Tcl_Interp *interp)
 {
-    return ruvexglCheckedInterps != 0 && RuvexglCheckingOn(interp);
+    return __atomic_load_n(&ruvexglCheckedInterps, __ATOMIC_RELAXED) != 0
+        && RuvexglCheckingOn(interp);
 }
 
 /* The commands ruvexglErrors and ruvexglEnumName. */

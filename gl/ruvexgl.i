@@ -158,7 +158,8 @@ int RuvexglAfterCall(Tcl_Interp *interp, const char *command);
 static inline int
 RuvexglChecking(Tcl_Interp *interp)
 {
-    return ruvexglCheckedInterps != 0 && RuvexglCheckingOn(interp);
+    return __atomic_load_n(&ruvexglCheckedInterps, __ATOMIC_RELAXED) != 0
+        && RuvexglCheckingOn(interp);
 }
 %}
 

@@ -523,24 +523,35 @@ def write_enum_tables(path, groups, used, names):
     out.save(path)
 
 
-def write_checks(out, checks, indent='    '):
+def write_checks(out, checks, indent='    ', declare=False):
     """The checked mode's checks before the call (a list of C conditions
-    that each return TCL_ERROR when they fail), under one test of the mode."""
+    that each return TCL_ERROR when they fail), under one test of the mode.
+
+    Returns the C expression the after-call check tests: `checked`, the
+    mode as read before the call, or where nothing is checked before it
+    (and `declare` asks for no variable), the mode read after the call, so
+    that nothing is held across it: measurably cheaper in the commonest
+    wrappers (bench/gl_calls.cpp).
+    """
+    if not checks and not declare:
+        return 'RuvexglChecking(interp)'
     out.add(indent + 'const bool checked = RuvexglChecking(interp);')
     if checks:
         out.add(indent + 'if (checked) {')
         for check in checks:
             out.add(indent + '    if (%s != TCL_OK) return TCL_ERROR;' % check)
         out.add(indent + '}')
+    return 'checked'
 
 
-def write_after_call(out, name_expr, indent='    ', command=None):
+def write_after_call(out, checked, name_expr, indent='    ', command=None):
     """The checked mode's glGetError after the call (or what AFTER_CALL says)."""
     if command in AFTER_CALL:
         if AFTER_CALL[command]:
             out.add(indent + AFTER_CALL[command])
         return
-    out.add(indent + 'if (checked && RuvexglAfterCall(interp, %s) != TCL_OK) return TCL_ERROR;' % name_expr)
+    out.add(indent + 'if (%s && RuvexglAfterCall(interp, %s) != TCL_OK) return TCL_ERROR;' % (
+        checked, name_expr))
 
 
 # --- reading the registry --------------------------------------------------------
@@ -852,15 +863,16 @@ def write_signature(out, key):
                                             cmd='c->name', num=n, type='TYPE')
             call = call.replace('"TYPE"', desc + '.type')
         out.add('    if (%s != TCL_OK) return TCL_ERROR;' % call)
-    write_checks(out, ['RuvexglEnumArg(interp, a%d, c->params[%d].group, c->name, %d, c->params[%d].type)'
-                       % (i + 1, i, i + 1, i) for i, k in enumerate(kinds) if k == 'u32'])
+    checked = write_checks(out, ['RuvexglEnumArg(interp, a%d, c->params[%d].group, c->name, %d, '
+                                 'c->params[%d].type)' % (i + 1, i, i + 1, i)
+                                 for i, k in enumerate(kinds) if k == 'u32'])
     args = ', '.join('(%s) a%d' % (KIND_CTYPES[k], i + 1) for i, k in enumerate(kinds))
     if ret == 'void':
         out.add('    fn(%s);' % args)
-        write_after_call(out, 'c->name')
+        write_after_call(out, checked, 'c->name')
     else:
         out.add('    %s r = fn(%s);' % (rtype, args))
-        write_after_call(out, 'c->name')
+        write_after_call(out, checked, 'c->name')
         out.add('    ' + RESULTS[ret][1])
     out.add('    return TCL_OK;')
     out.add('}')
@@ -1003,12 +1015,13 @@ def write_command(out, command, index, form=None):
                 p.name, cname, number[p.name], p.shown))
     for c in checks + lists:
         out.add('    ' + c)
-    checked = ['RuvexglEnumArg(interp, a_%s, %d, %s, %d, "%s")' % (
+    before = ['RuvexglEnumArg(interp, a_%s, %d, %s, %d, "%s")' % (
         p.name, enum_group(p), cname, number[p.name], p.shown) for p in script if enum_group(p) >= 0]
     if command.name in STATE_CHECKS and not form:
-        checked.append(STATE_CHECKS[command.name])
-    if checked or form or AFTER_CALL.get(command.name, '') is not None:
-        write_checks(out, checked)
+        before.append(STATE_CHECKS[command.name])
+    checked = 'false'
+    if before or form or AFTER_CALL.get(command.name, '') is not None:
+        checked = write_checks(out, before, declare=command.name in AFTER_CALL)
 
     def arg(p):
         if form and p is form[1]:
@@ -1036,14 +1049,14 @@ def write_command(out, command, index, form=None):
         out.add('    do {')
         out.add('        %s;' % call)
         out.add('    } while (!buffer.done() && buffer.grow());')
-        write_after_call(out, cname, command=None if form else command.name)
+        write_after_call(out, checked, cname, command=None if form else command.name)
         out.add('    Tcl_SetObjResult(interp, buffer.result());')
     elif command.ret == 'void':
         out.add('    %s;' % call)
-        write_after_call(out, cname, command=None if form else command.name)
+        write_after_call(out, checked, cname, command=None if form else command.name)
     else:
         out.add('    %s r = %s;' % (command.ret, call))
-        write_after_call(out, cname, command=None if form else command.name)
+        write_after_call(out, checked, cname, command=None if form else command.name)
         out.add('    ' + result_code(command))
     out.add('    return TCL_OK;')
     out.add('}')
