@@ -215,6 +215,15 @@ int RgListHolds(Tcl_Interp *interp, const RgList *list, int64_t count, const cha
  */
 int64_t RgPnameCount(uint32_t pname);
 
+/* The same, 1 for a pname it does not list: a query writes at least one. */
+inline int64_t
+RgPnameAtLeastOne(uint32_t pname)
+{
+    int64_t count = RgPnameCount(pname);
+
+    return count < 0 ? 1 : count;
+}
+
 /* The ValueError of a negative count or size GL would read or write by. */
 int RgNegativeCountError(Tcl_Interp *interp, const char *command, int argnum, const char *type);
 

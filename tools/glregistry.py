@@ -284,7 +284,8 @@ def element_count(command, param):
     """A C expression of how many elements GL reaches through a pointer, or None.
 
     From gl.xml's len: a constant (16), another argument (n, bufSize,
-    size: bytes for an untyped pointer), a product (count*4), or
+    size: bytes for an untyped pointer), a product (count*4), a size in
+    bytes of wider elements (bufSize / 8), or
     COMPSIZE(pname) of a pname-sized query or setting, looked up in
     RgPnameCount's table (-1 for a pname it does not list).
     """
@@ -299,6 +300,12 @@ def element_count(command, param):
             return None
         factor = ' * %s' % match.group(2) if match.group(2) else ''
         return '(int64_t) a_%s%s' % (other.name, factor)
+    match = re.fullmatch(r'(\w+) / (\d+)', text)
+    if match:
+        # A size in bytes of an array of wider elements (glGetnUniformdv).
+        other = command.param(match.group(1))
+        if other is not None and other.depth == 0 and other.kind in ('i32', 'i64'):
+            return '(int64_t) a_%s / %s' % (other.name, match.group(2))
     match = re.fullmatch(r'COMPSIZE\((\w+)\)', text)
     if match:
         other = command.param(match.group(1))
@@ -338,6 +345,8 @@ def reach(command, param):
     count = element_count(command, param)
     if count is None:
         return None
+    # A query by pname writes at least one value, whatever the pname.
+    count = count.replace('RgPnameCount(', 'RgPnameAtLeastOne(')
     if param.base in ('void', 'GLvoid'):
         return count, '1'
     if param.base in ('struct _cl_context', 'struct _cl_event'):
@@ -611,6 +620,8 @@ def read_registry(path, legacy, ignored):
 
     generated = [wanted_commands[n] for n in sorted(wanted_commands)]
     for command in generated:
+        add_lengths(command)
+    for command in generated:
         if command.name in legacy['functions'] and command.name not in ignored:
             take_legacy_declaration(command, legacy)
     # gl.h's values, as its commands were first bound with them.
@@ -668,6 +679,27 @@ def read_legacy(header, ignored_file):
     with open(ignored_file) as f:
         ignored = set(re.findall(r'%ignore\s+(\w+)\s*;', f.read()))
     return {'functions': functions, 'names': names, 'defines': defines}, ignored
+
+
+# Lengths gl.xml leaves out, from the OpenGL specification: the 32 x 32
+# bit stipple pattern, the names glCreateMemoryObjectsEXT makes.
+LENGTH_ADDITIONS = {
+    ('glPolygonStipple', 'mask'): '128',
+    ('glGetPolygonStipple', 'mask'): '128',
+    ('glCreateMemoryObjectsEXT', 'memoryObjects'): 'n',
+}
+
+
+def add_lengths(command):
+    """Lengths gl.xml omits: LENGTH_ADDITIONS, and the output of a query by
+    pname that gl.xml gives none (the DSA getters: glGetNamedBufferParameteriv)."""
+    pname = command.param('pname')
+    for p in command.params:
+        if (command.name, p.name) in LENGTH_ADDITIONS:
+            p.len = LENGTH_ADDITIONS[(command.name, p.name)]
+        elif p.len is None and p.kind == 'pointer' and p.depth == 1 and not p.const \
+                and pname is not None and pname.base == 'GLenum' and pname.depth == 0:
+            p.len = 'COMPSIZE(pname)'
 
 
 def take_legacy_declaration(command, legacy):
