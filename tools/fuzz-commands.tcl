@@ -320,6 +320,10 @@ proc reap {pipe o e done} {
         }
     }
     incr running -1
+    if {[llength $::slotWaiters]} {
+        after 0 [lindex $::slotWaiters 0]
+        set ::slotWaiters [lrange $::slotWaiters 1 end]
+    }
     {*}$done $o $e $status
 }
 
@@ -339,12 +343,25 @@ proc readFile {f} {
 # Runs SCRIPT now and waits: {status outText errText}.
 proc runNow {name script} {
     global nowResult
+    if {[info coroutine] ne ""} {
+        # Inside a coroutine (one crash group being cut down while others
+        # are): wait for a free slot and for the child without blocking.
+        while {$::running >= $::jobs} {
+            lappend ::slotWaiters [info coroutine]
+            yield
+        }
+        spawn $name $script [list resumeWith [info coroutine]]
+        return [yield]
+    }
     waitSlot $::jobs
     spawn $name $script [list nowFinished $name]
     while {![info exists nowResult($name)]} {vwait nowResult}
     set r $nowResult($name)
     unset nowResult($name)
     return $r
+}
+proc resumeWith {coro o e status} {
+    after 0 [list $coro [list $status [readFile $o] [readFile $e]]]
 }
 proc nowFinished {name o e status} {
     global nowResult
@@ -783,6 +800,7 @@ proc run {argv} {
     set running 0
     set tries 0
     set ::resumed 0
+    set ::slotWaiters {}
     file mkdir [file join $out work] [file join $out cases]
     set start [clock seconds]
     set learnCrashes [loadSignatures]
@@ -844,27 +862,17 @@ proc run {argv} {
         lassign $c bi k status kind where cmd pkg
         dict lappend groups [list $pkg $cmd $kind] $c
     }
+    # The groups are cut down side by side, each in a coroutine of its own.
     set n 0
-    set report {}
+    set ::report {}
+    set ::cutting 0
     foreach key [lsort [dict keys $groups]] {
-        lassign $key pkg cmd kind
-        set c [lindex [dict get $groups $key] 0]
-        lassign $c bi k status kind where
-        lassign $::batchLines($bi) lines labels
-        set name [format %03d-%s-%s $n $cmd [regsub -all {[^a-z0-9]+} $kind -]]
-        set cut {}
-        if {$n < $minimiseMax} {set cut [minimise $lines $k]}
-        set note "[lindex $labels $k]"
-        if {[llength $cut] == 0} {
-            set cut [lrange $lines 0 $k]
-            set note "not cut down: $note"
-        }
-        set fd [open [file join $out cases $name.tcl] w]
-        puts -nonewline $fd [caseScript $cut "fuzz-commands seed $seed batch $bi call $k: $pkg $cmd, $kind $where; $note"]
-        close $fd
-        lappend report [list $pkg $cmd $kind $where [llength [dict get $groups $key]] [llength $cut] $name.tcl $note]
+        incr ::cutting
+        coroutine cut$n cutGroup $n $key [dict get $groups $key] [expr {$n < $minimiseMax}]
         incr n
     }
+    while {$::cutting > 0} {vwait ::cutting}
+    set report [lsort -index 6 $::report]
 
     # The table.
     set fd [open [file join $out results.txt] w]
@@ -913,6 +921,26 @@ proc run {argv} {
     return [expr {$totalCrashes + [llength $learnCrashes] > 0}]
 }
 
+proc cutGroup {n key crashes minimise} {
+    global out seed
+    lassign $key pkg cmd kind
+    lassign [lindex $crashes 0] bi k status kind where
+    lassign $::batchLines($bi) lines labels
+    set name [format %03d-%s-%s $n $cmd [regsub -all {[^a-z0-9]+} $kind -]]
+    set cut {}
+    if {$minimise} {set cut [minimise $lines $k]}
+    set note "[lindex $labels $k]"
+    if {[llength $cut] == 0} {
+        set cut [lrange $lines 0 $k]
+        set note "not cut down: $note"
+    }
+    set fd [open [file join $out cases $name.tcl] w]
+    puts -nonewline $fd [caseScript $cut "fuzz-commands seed $seed batch $bi call $k: $pkg $cmd, $kind $where; $note"]
+    close $fd
+    lappend ::report [list $pkg $cmd $kind $where [llength $crashes] [llength $cut] $name.tcl $note]
+    incr ::cutting -1
+}
+
 proc countBlocks {labels} {
     set n 0
     foreach l $labels {if {$l eq "block"} {incr n}}
@@ -956,7 +984,7 @@ proc batchDone {b o e status} {
             set n [countBlocks $labels]
             set rest [list [concat [lrange $lines 0 $n-1] [lrange $lines $k+1 end]] \
                 [concat [lrange $labels 0 $n-1] [lrange $labels $k+1 end]]]
-            set r $b.[incr ::resumed]
+            set r r[incr ::resumed]
             set ::batchLines($r) $rest
             spawn b$r [batchScript [lindex $rest 0]] [list batchDone $r]
         }
@@ -1001,10 +1029,13 @@ proc replay {files} {
 
 # ---------------------------------------------------------------- main
 
-switch [lindex $argv 0] {
-    learn {learn [lrange $argv 1 end]; exit 0}
+# Tk takes options from argv (-display among them): it sees none.
+set fuzzArgv $argv
+set argv {}
+switch [lindex $fuzzArgv 0] {
+    learn {learn [lrange $fuzzArgv 1 end]; exit 0}
     tags {
-        learnTags $fuzzSigs [expr {"-display" in $argv}] [expr {"-core" in $argv}] $fuzzKnown $fuzzSkip
+        learnTags $fuzzSigs [expr {"-display" in $fuzzArgv}] [expr {"-core" in $fuzzArgv}] $fuzzKnown $fuzzSkip
         # The registry's enumerant values, for GLenum arguments.
         set fd [open enums.txt w]
         foreach v [info globals GL_*] {
@@ -1013,8 +1044,8 @@ switch [lindex $argv 0] {
         close $fd
         exit 0
     }
-    run {exit [run [lrange $argv 1 end]]}
-    replay {exit [replay [lrange $argv 1 end]]}
+    run {exit [run [lrange $fuzzArgv 1 end]]}
+    replay {exit [replay [lrange $fuzzArgv 1 end]]}
     default {
         puts stderr "usage: [info script] run OUT SEED COUNT ?options? | replay FILE..."
         exit 2
