@@ -1,14 +1,15 @@
 /*
  * obj_model_parts.cpp --
  *
- *	What both readings of an OBJ file build the same way: the groups by
- *	name, created in the order of their first g lines, and the arrays
- *	allocated once at their counted sizes.
+ *	What the readings of an OBJ file build the same way: the groups by
+ *	name, created in the order of their first g lines, the materials by
+ *	name, and the arrays allocated once at their counted sizes.
  */
 
 #include "obj_reader_internal.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -52,6 +53,25 @@ KEXgroup *GroupTable::find(const std::string &name) const
 {
     auto found = groups.find(groupKey(name));
     return found != groups.end() ? found->second : nullptr;
+}
+
+MaterialNames::MaterialNames(const KEXmodel *model)
+{
+    for (GLuint i = model->nummaterials; i-- > 0;) {
+        if (model->materials[i].name != nullptr) {
+            byName[model->materials[i].name] = i;
+        }
+    }
+}
+
+GLuint MaterialNames::find(const std::string &name, Messages &messages) const
+{
+    auto found = byName.find(std::string(name.c_str()));
+    if (found == byName.end()) {
+        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
+        return 0;
+    }
+    return found->second;
 }
 
 namespace {

@@ -83,6 +83,22 @@ private:
 };
 
 /*
+ * The model's materials by name (up to a NUL), the first of a name
+ * standing, as kexFindMaterial finds them; built once for the usemtl
+ * lines of a read.
+ */
+class MaterialNames {
+public:
+    explicit MaterialNames(const KEXmodel *model);
+    /* The index of the material of that name, or 0 (the default) after
+     * saying in messages that there is none. */
+    GLuint find(const std::string &name, Messages &messages) const;
+
+private:
+    std::unordered_map<std::string, GLuint> byName;
+};
+
+/*
  * Allocates the model's arrays for its counts (vertices always, normals,
  * texture coordinates and triangles when counted) and each group's list
  * for its numtriangles, zero-filled.  False when memory runs out; what

@@ -792,28 +792,16 @@ private:
     /* Each group's material: that of its last g or usemtl line. */
     void settleMaterials()
     {
-        std::unordered_map<std::string, GLuint> byName;
-        for (GLuint i = model->nummaterials; i-- > 0;) {
-            if (model->materials[i].name != nullptr) {
-                byName[model->materials[i].name] = i;
-            }
-        }
+        MaterialNames materials(model);
         KEXgroup *group = lists[0].group;
         GLuint material = 0;
         for (const Event &e : events) {
             if (e.group) {
                 group = e.target;
-                group->material = material;
             } else {
-                auto found = byName.find(std::string(e.name.c_str()));
-                if (found == byName.end()) {
-                    messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", e.name.c_str());
-                    material = 0;
-                } else {
-                    material = found->second;
-                }
-                group->material = material;
+                material = materials.find(e.name, messages);
             }
+            group->material = material;
         }
     }
 

@@ -35,7 +35,6 @@
 #include <string.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kexobj {
@@ -488,12 +487,7 @@ private:
     /* Each group's material: that of its last g or usemtl line. */
     void settleMaterials()
     {
-        std::unordered_map<std::string, GLuint> byName;
-        for (GLuint i = model->nummaterials; i-- > 0;) {
-            if (model->materials[i].name != nullptr) {
-                byName[model->materials[i].name] = i;
-            }
-        }
+        MaterialNames materials(model);
         KEXgroup *current = pieces.empty() ? model->groups : pieces[0].group;
         GLuint material = 0;
         for (Piece &pc : pieces) {
@@ -502,14 +496,7 @@ private:
                     current = e.group;
                     current->material = material;
                 } else if (e.kind == Event::USEMTL) {
-                    std::string name = e.nameText();
-                    auto found = byName.find(std::string(name.c_str()));
-                    if (found == byName.end()) {
-                        messages.add(stdout, "kexFindMaterial():  can't find material \"%s\".\n", name.c_str());
-                        material = 0;
-                    } else {
-                        material = found->second;
-                    }
+                    material = materials.find(e.nameText(), messages);
                     current->material = material;
                 }
             });
