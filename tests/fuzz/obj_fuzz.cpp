@@ -106,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     KEXmodel *model = kexReadOBJBlocks(obj.c_str(), piece);
     /* The reading in pieces must read as the general reading does. */
-    KEXmodel *general = kexReadOBJScan(obj.c_str(), 1, 0);
+    KEXmodel *general = kexReadOBJScan(obj.c_str(), 1, KEX_OBJ_GENERAL);
     if (!sameModel(model, general)) {
         fprintf(stderr, "OBJ model fault: the reading in pieces and the general reading differ\n");
         abort();
     }
     /* So must the reading in one pass. */
-    KEXmodel *onePass = kexReadOBJScan(obj.c_str(), 1, 3);
+    KEXmodel *onePass = kexReadOBJScan(obj.c_str(), 1, KEX_OBJ_ONE_PASS);
     if (!sameModel(onePass, general)) {
         fprintf(stderr, "OBJ model fault: the reading in one pass and the general reading differ\n");
         abort();

@@ -143,8 +143,9 @@ TEST(ObjCorpus, ReadingsAgree)
         if (input.empty()) {
             continue;
         }
+        const KEXobjReading readings[3] = {KEX_OBJ_GENERAL, KEX_OBJ_PIECES, KEX_OBJ_ONE_PASS};
         std::string said[3];
-        for (int mode : {0, 1, 3}) {
+        for (int k = 0; k < 3; k++) {
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             unsigned char first = static_cast<unsigned char>(input[0]);
@@ -159,11 +160,11 @@ TEST(ObjCorpus, ReadingsAgree)
                 if (split != std::string::npos) {
                     scratch.put("lib.mtl", rest.substr(split + separator.size()));
                 }
-                m = kexReadOBJScan(obj.c_str(), piece, mode);
+                m = kexReadOBJScan(obj.c_str(), piece, readings[k]);
             }
             std::string text = m != nullptr ? modelText(m) : "NULL";
             kexDeleteModel(m);
-            said[mode == 0 ? 0 : mode == 1 ? 1 : 2] = text + testing::internal::GetCapturedStdout()
+            said[k] = text + testing::internal::GetCapturedStdout()
                 + testing::internal::GetCapturedStderr();
         }
         EXPECT_EQ(said[2], said[0]) << path << " in one pass";

@@ -99,11 +99,11 @@ std::string dump(const KEXmodel *m)
 }
 
 // What a read gives and says, as one text.
-std::string readAndSay(const std::string &file, size_t piece, int pieces)
+std::string readAndSay(const std::string &file, size_t piece, KEXobjReading reading)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Model m(kexReadOBJScan(file.c_str(), piece, pieces));
+    Model m(kexReadOBJScan(file.c_str(), piece, reading));
     std::string model = m.m != nullptr ? dump(m.m) : "NULL\n";
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
@@ -139,7 +139,7 @@ TEST(ObjReader, SameModelWhateverThePieceSize)
         ASSERT_NE(m.m, nullptr) << "piece " << block;
         EXPECT_EQ(dump(m.m), want) << "piece " << block;
     }
-    Model onePass(kexReadOBJScan(file.c_str(), 1, 3));
+    Model onePass(kexReadOBJScan(file.c_str(), 1, KEX_OBJ_ONE_PASS));
     ASSERT_NE(onePass.m, nullptr);
     EXPECT_EQ(dump(onePass.m), want) << "in one pass";
 }
@@ -386,9 +386,9 @@ TEST(ObjReader, RealFilesLoadWithTheirFanCountOrAreRefused)
     int loaded = 0;
     for (const std::string &file : files) {
         // The three readings give one model and one message.
-        std::string general = readAndSay(file, 1, 0);
-        EXPECT_EQ(readAndSay(file, 1, 3), general) << file << " in one pass";
-        EXPECT_EQ(readAndSay(file, 1 << 20, 1), general) << file << " in pieces";
+        std::string general = readAndSay(file, 1, KEX_OBJ_GENERAL);
+        EXPECT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS), general) << file << " in one pass";
+        EXPECT_EQ(readAndSay(file, 1 << 20, KEX_OBJ_PIECES), general) << file << " in pieces";
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         Model m(kexReadOBJ(const_cast<char *>(file.c_str())));
@@ -471,10 +471,10 @@ TEST(ObjReader, RandomLinesReadInPiecesAsTheGeneralReading)
             text += rng() % 8 ? "\n" : "\n\n";
         }
         std::string file = dir.write("r.obj", text);
-        std::string general = readAndSay(file, 1, 0);
-        ASSERT_EQ(readAndSay(file, size_t(1) << 22, 1), general) << text;
-        ASSERT_EQ(readAndSay(file, 5, 1), general) << text;
-        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
+        std::string general = readAndSay(file, 1, KEX_OBJ_GENERAL);
+        ASSERT_EQ(readAndSay(file, size_t(1) << 22, KEX_OBJ_PIECES), general) << text;
+        ASSERT_EQ(readAndSay(file, 5, KEX_OBJ_PIECES), general) << text;
+        ASSERT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS), general) << text;
     }
 }
 
@@ -522,8 +522,8 @@ TEST(ObjReader, OnePassReadsEveryReferenceAsTheGeneralReading)
         }
         text.resize(text.size() - size_t(rng() % 2));  // sometimes no last newline
         std::string file = dir.write("q.obj", text);
-        std::string general = readAndSay(file, 1, 0);
-        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
+        std::string general = readAndSay(file, 1, KEX_OBJ_GENERAL);
+        ASSERT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS), general) << text;
         read += general.substr(0, 5) != "NULL\n";
     }
     EXPECT_GT(read, 30);
@@ -573,8 +573,8 @@ TEST(ObjReader, OnePassReadsEveryNumberAsTheGeneralReading)
         }
         text += "f 1 2 3\n";
         std::string file = dir.write("n.obj", text);
-        std::string general = readAndSay(file, 1, 0);
-        ASSERT_EQ(readAndSay(file, 1, 3), general) << text;
+        std::string general = readAndSay(file, 1, KEX_OBJ_GENERAL);
+        ASSERT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS), general) << text;
     }
 }
 
@@ -608,13 +608,13 @@ TEST(ObjReader, PiecesReadAsTheGeneralReading)
     TempDir dir;
     dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
     std::string file = dir.write("m.obj", regularText(140));
-    std::string want = readAndSay(file, 1, 0);
+    std::string want = readAndSay(file, 1, KEX_OBJ_GENERAL);
     ASSERT_NE(want.substr(0, 5), "NULL\n");
     ASSERT_NE(want.find("kexFindMaterial():  can't find material \"missing\"."), std::string::npos);
     for (size_t piece : {1, 2, 3, 7, 64, 1000, 4096, 1 << 20}) {
-        EXPECT_EQ(readAndSay(file, piece, 2), want) << "piece " << piece;
+        EXPECT_EQ(readAndSay(file, piece, KEX_OBJ_PIECES_ALONE), want) << "piece " << piece;
     }
-    EXPECT_EQ(readAndSay(file, 1, 4), want) << "in one pass";
+    EXPECT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS_ALONE), want) << "in one pass";
 }
 
 // Files the general reading must decide: lines that run on into the next,
@@ -647,12 +647,12 @@ TEST(ObjReader, PiecesDeclineWhatOnlyTheGeneralReadingDecides)
     TempDir dir;
     for (const Case &c : cases) {
         std::string file = dir.write("d.obj", c.text);
-        EXPECT_EQ(readAndSay(file, 1 << 20, 2), "NULL\nstdout: stderr: ") << c.what;
-        EXPECT_EQ(readAndSay(file, 1, 4), "NULL\nstdout: stderr: ") << c.what << " (one pass)";
-        std::string general = readAndSay(file, 1, 0);
-        EXPECT_EQ(readAndSay(file, 1 << 20, 1), general) << c.what;
-        EXPECT_EQ(readAndSay(file, 3, 1), general) << c.what;
-        EXPECT_EQ(readAndSay(file, 1, 3), general) << c.what << " (one pass)";
+        EXPECT_EQ(readAndSay(file, 1 << 20, KEX_OBJ_PIECES_ALONE), "NULL\nstdout: stderr: ") << c.what;
+        EXPECT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS_ALONE), "NULL\nstdout: stderr: ") << c.what << " (one pass)";
+        std::string general = readAndSay(file, 1, KEX_OBJ_GENERAL);
+        EXPECT_EQ(readAndSay(file, 1 << 20, KEX_OBJ_PIECES), general) << c.what;
+        EXPECT_EQ(readAndSay(file, 3, KEX_OBJ_PIECES), general) << c.what;
+        EXPECT_EQ(readAndSay(file, 1, KEX_OBJ_ONE_PASS), general) << c.what << " (one pass)";
         if (c.refusal[0] != '\0') {
             EXPECT_EQ(general.substr(0, 5), "NULL\n") << c.what;
             EXPECT_NE(general.find(c.refusal), std::string::npos) << c.what << ": " << general;
@@ -669,19 +669,19 @@ TEST(ObjReader, PipeReadsAsAFile)
     TempDir dir;
     dir.write("lib.mtl", "newmtl a\nKd 0.1 0.2 0.3\nnewmtl b\nNs 500\n");
     std::string text = regularText(30) + "v 1 2\n3\n";  // and a line that runs on
-    std::string want = readAndSay(dir.write("m.obj", text), 64, 1);
+    std::string want = readAndSay(dir.write("m.obj", text), 64, KEX_OBJ_PIECES);
     ASSERT_NE(want.substr(0, 5), "NULL\n");
     std::string fifo = dir.path + "/p.obj";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (int pieces : {1, 0}) {
+    for (KEXobjReading reading : {KEX_OBJ_PIECES, KEX_OBJ_GENERAL}) {
         std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
-        std::string got = readAndSay(fifo, 64, pieces);
+        std::string got = readAndSay(fifo, 64, reading);
         writer.join();
         size_t at;
         while ((at = got.find(fifo)) != std::string::npos) {
             got.replace(at, fifo.size(), dir.path + "/m.obj");
         }
-        EXPECT_EQ(got, want) << "pieces " << pieces;
+        EXPECT_EQ(got, want) << "reading " << reading;
     }
 }
 

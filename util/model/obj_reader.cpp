@@ -23,7 +23,7 @@ namespace {
 /* Pieces of the file per task of the parallel passes. */
 const size_t defaultPieceSize = size_t(1) << 20;
 
-KEXmodel *readOBJ(const char *filename, size_t pieceSize, int pieces)
+KEXmodel *readOBJ(const char *filename, size_t pieceSize, KEXobjReading reading)
 {
     kexobj::Messages messages;
     kexobj::FileText text;
@@ -31,17 +31,19 @@ KEXmodel *readOBJ(const char *filename, size_t pieceSize, int pieces)
         fprintf(stderr, "kexReadOBJ() failed: can't open data file \"%s\".\n", filename);
         return nullptr;
     }
-    if (pieces) {
+    if (reading != KEX_OBJ_GENERAL) {
+        bool onePass = reading == KEX_OBJ_ONE_PASS || reading == KEX_OBJ_ONE_PASS_ALONE;
+        bool alone = reading == KEX_OBJ_PIECES_ALONE || reading == KEX_OBJ_ONE_PASS_ALONE;
         bool declined = false;
-        KEXmodel *model = pieces >= 3 ? kexobj::readOBJOnePass(filename, text, messages, &declined)
-                                      : kexobj::readOBJPieces(filename, text, pieceSize, messages, &declined);
-        if (model == nullptr && !declined && pieces == 1) {
+        KEXmodel *model = onePass ? kexobj::readOBJOnePass(filename, text, messages, &declined)
+                                  : kexobj::readOBJPieces(filename, text, pieceSize, messages, &declined);
+        if (model == nullptr && !declined && reading == KEX_OBJ_PIECES) {
             /* Out of memory on the workers: the calling thread alone
              * needs less, and reads the same model. */
             messages.clear();
             model = kexobj::readOBJOnePass(filename, text, messages, &declined);
         }
-        if (!declined || pieces == 2 || pieces == 4) {
+        if (!declined || alone) {
             if (!declined) {
                 messages.write();
             }
@@ -57,13 +59,13 @@ KEXmodel *readOBJ(const char *filename, size_t pieceSize, int pieces)
 }  // namespace
 
 /* The reader's work is sized by the file: out of memory is a failed read. */
-KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, int pieces)
+KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, KEXobjReading reading)
 {
     if (filename == nullptr) {
         return nullptr;
     }
     try {
-        return readOBJ(filename, pieceSize, pieces);
+        return readOBJ(filename, pieceSize, reading);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, "kexReadOBJ() failed: out of memory reading \"%s\".\n", filename);
         return nullptr;
@@ -72,12 +74,12 @@ KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, int pieces)
 
 KEXmodel *kexReadOBJBlocks(const char *filename, size_t pieceSize)
 {
-    return kexReadOBJScan(filename, pieceSize, 1);
+    return kexReadOBJScan(filename, pieceSize, KEX_OBJ_PIECES);
 }
 
 /* One thread reads in one pass; more read in pieces, which costs a pass
  * more but spreads over every worker. */
 KEXmodel *kexReadOBJ(char *filename)
 {
-    return kexReadOBJScan(filename, defaultPieceSize, ruvex::workerCount() == 1 ? 3 : 1);
+    return kexReadOBJScan(filename, defaultPieceSize, ruvex::workerCount() == 1 ? KEX_OBJ_ONE_PASS : KEX_OBJ_PIECES);
 }

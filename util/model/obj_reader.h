@@ -20,12 +20,17 @@ extern "C" {
  * least 1) for its parallel reading. */
 KEXmodel *kexReadOBJBlocks(const char *filename, size_t pieceSize);
 
-/* The same with the reading in pieces on (pieces 1: files it declines go
- * to the general reading), alone (2: null and no message for a file it
- * declines) or off (0: the general reading only), to compare them; 3 and
- * 4 are 1 and 2 with the one-pass reading (which takes no piece size)
- * in place of the reading in pieces. */
-KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, int pieces);
+/* Which reading kexReadOBJScan uses, to compare them. */
+typedef enum KEXobjReading {
+    KEX_OBJ_GENERAL = 0,        /* the general reading only */
+    KEX_OBJ_PIECES = 1,         /* in pieces; files it declines go to the general reading */
+    KEX_OBJ_PIECES_ALONE = 2,   /* in pieces; null and no message for a file it declines */
+    KEX_OBJ_ONE_PASS = 3,       /* as KEX_OBJ_PIECES, in one pass (no piece size) */
+    KEX_OBJ_ONE_PASS_ALONE = 4  /* as KEX_OBJ_PIECES_ALONE, in one pass */
+} KEXobjReading;
+
+/* The same read by the reading chosen. */
+KEXmodel *kexReadOBJScan(const char *filename, size_t pieceSize, KEXobjReading reading);
 
 #ifdef __cplusplus
 }
