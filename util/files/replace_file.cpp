@@ -16,16 +16,6 @@
 
 namespace {
 
-char *copyString(const char *text)
-{
-    size_t size = strlen(text) + 1;
-    char *copy = static_cast<char *>(malloc(size));
-    if (copy != nullptr) {
-        memcpy(copy, text, size);
-    }
-    return copy;
-}
-
 /* The file the target names: a link's own target, so the link survives. */
 char *resolveTarget(const char *target)
 {
@@ -36,7 +26,7 @@ char *resolveTarget(const char *target)
             return real;
         }
     }
-    return copyString(target);
+    return strdup(target);
 }
 
 /* The process's umask, read without changing it where the kernel says

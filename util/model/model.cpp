@@ -14,16 +14,6 @@
 
 namespace {
 
-char *copyString(const char *text)
-{
-    size_t size = strlen(text) + 1;
-    char *copy = static_cast<char *>(malloc(size));
-    if (copy != nullptr) {
-        memcpy(copy, text, size);
-    }
-    return copy;
-}
-
 /*
  * Minimum and maximum per axis over vertices 1 .. numvertices.  False for
  * a model without vertices, whose bounds are then left unset.
@@ -57,7 +47,7 @@ KEXmodel *kexNewModel(const char *pathname)
 {
     KEXmodel *model = static_cast<KEXmodel *>(calloc(1, sizeof(KEXmodel)));
     if (model != nullptr && pathname != nullptr) {
-        model->pathname = copyString(pathname);
+        model->pathname = strdup(pathname);
     }
     return model;
 }
@@ -177,7 +167,7 @@ KEXgroup *kexAddGroup(KEXmodel *model, char *name)
     if (group == nullptr) {
         return nullptr;
     }
-    group->name = copyString(name);
+    group->name = strdup(name);
     if (group->name == nullptr) {
         free(group);
         return nullptr;
