@@ -1,7 +1,7 @@
-# A model viewer: reads a Wavefront OBJ model (with its MTL materials),
-# fits it to the view, computes its normals and shows it lit with its
-# own materials and textures in a pelm window.  Start here when writing
-# your own.
+# A model viewer: reads a model (Wavefront OBJ with its MTL materials, or
+# any format kexImport reads), fits it to the view, computes its normals
+# and shows it lit with its own materials and textures in a pelm window.
+# Start here when writing your own.
 #
 #   tclsh demos/viewer.tcl ?file?              a window on the display
 #   tclsh demos/viewer.tcl ?file? -png out.png
