@@ -319,7 +319,8 @@ RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height, int6
     static const GLenum unpackNames[] = {0x0CF2, 0x0CF3, 0x0CF4, 0x0CF5, 0x806E, 0x806D};
     const GLenum *names = pack ? packNames : unpackNames;
     GLint state[6] = {0, 0, 0, 4, 0, 0};
-    int64_t pixel = PixelBytes(format, type);
+    bool bitmap = type == 0x1A00 && (format == 0x1900 || format == 0x1901);	/* GL_BITMAP */
+    int64_t pixel = bitmap ? 1 : PixelBytes(format, type);
 
     if (pixel == 0 || width < 0 || height < 0 || depth < 0) {
         return -1;
@@ -333,6 +334,11 @@ RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height, int6
     }
     int64_t rowPixels = state[0] > 0 ? state[0] : width;
     int64_t alignment = state[3] > 0 ? state[3] : 1;
+    if (bitmap) {
+        /* Eight pixels to a byte; the last row up to its last pixel's byte. */
+        int64_t row = ((rowPixels + 7) / 8 + alignment - 1) / alignment * alignment;
+        return row * (state[1] + height - 1) + (state[2] + width + 7) / 8;
+    }
     int64_t row = (rowPixels * pixel + alignment - 1) / alignment * alignment;
     int64_t imageRows = state[4] > 0 ? state[4] : height;
     int64_t image = row * imageRows;

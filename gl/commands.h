@@ -164,8 +164,9 @@ int RgBlockHolds(Tcl_Interp *interp, const void *ptr, int64_t available, int64_t
 /*
  * The bytes of an image GL packs or unpacks (glReadPixels, glDrawPixels,
  * glTexImage2D): width x height x depth pixels of format and type, rows
- * laid out by the pack (pack nonzero) or unpack state.  -1 for a format
- * or type the table does not know.
+ * laid out by the pack (pack nonzero) or unpack state; a GL_BITMAP one
+ * (glBitmap, the stipple) at eight pixels a byte.  -1 for a format or
+ * type the table does not know.
  */
 int64_t RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height,
                      int64_t depth, int pack);

@@ -318,10 +318,17 @@ def element_count(command, param):
 def image_bytes(command, param):
     """A C expression of the bytes of an image GL packs or unpacks through a pointer, or None.
 
+    Bitmaps (glBitmap, the polygon stipple) are images of GL_BITMAP type.
     gl.xml's COMPSIZE(format,type,width[,height[,depth]]) of the pixel
     transfers (glReadPixels, glDrawPixels, glTexImage2D, glTexSubImage3D ...),
     laid out by the pack state for an output, the unpack state for an input.
     """
+    pack = 0 if param.const else 1
+    # Bitmaps: glBitmap's, and the 32 x 32 stipple pattern.
+    if command.name == 'glBitmap' and param.name == 'bitmap':
+        return 'RgImageBytes(0x1900, 0x1A00, a_width, a_height, 1, 0)'
+    if command.name in ('glPolygonStipple', 'glGetPolygonStipple') and param.name == 'mask':
+        return 'RgImageBytes(0x1900, 0x1A00, 32, 32, 1, %d)' % pack
     match = re.fullmatch(r'COMPSIZE\(format,type,width(,height)?(,depth)?\)', param.len or '')
     if not match or param.base not in ('void', 'GLvoid'):
         return None
@@ -331,8 +338,7 @@ def image_bytes(command, param):
         if command.param(name) is None or command.param(name).depth != 0:
             return None
     return 'RgImageBytes(a_format, a_type, a_width, %s, %s, %d)' % (
-        'a_height' if match.group(1) else '1', 'a_depth' if match.group(2) else '1',
-        0 if param.const else 1)
+        'a_height' if match.group(1) else '1', 'a_depth' if match.group(2) else '1', pack)
 
 
 def reach(command, param):
@@ -681,11 +687,10 @@ def read_legacy(header, ignored_file):
     return {'functions': functions, 'names': names, 'defines': defines}, ignored
 
 
-# Lengths gl.xml leaves out, from the OpenGL specification: the 32 x 32
-# bit stipple pattern, the names glCreateMemoryObjectsEXT makes.
+# Lengths gl.xml leaves out, from the OpenGL specification: the names
+# glCreateMemoryObjectsEXT makes.  (The stipple pattern is a bitmap:
+# image_bytes.)
 LENGTH_ADDITIONS = {
-    ('glPolygonStipple', 'mask'): '128',
-    ('glGetPolygonStipple', 'mask'): '128',
     ('glCreateMemoryObjectsEXT', 'memoryObjects'): 'n',
 }
 
