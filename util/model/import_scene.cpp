@@ -658,8 +658,9 @@ bool offCountsExceedFile(const char *filename)
     while (p != nullptr && p[1] == '#') {
         p = strchr(p + 1, '\n');
     }
+    /* A face count that does not scan reads as 0, as assimp reads it. */
     unsigned long long vertices = 0, faces = 0;
-    if (p == nullptr || sscanf(p + 1, "%llu %llu", &vertices, &faces) != 2) {
+    if (p == nullptr || sscanf(p + 1, "%llu %llu", &vertices, &faces) < 1) {
         return false;
     }
     return vertices > (unsigned long long)size || faces > (unsigned long long)size
