@@ -1023,6 +1023,10 @@ RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, co
     if (!arg1) {
         %argument_nullref(DECLARED, $symname, 1);
     }
+    if (RuvexCheckBytes(interp, $input, (long long) $1_dim0 * (long long) sizeof($1_basetype),
+                        "$symname", 2, "$type") != TCL_OK) {
+        SWIG_fail;
+    }
     {
         size_t ii = 0;
         for (; ii < (size_t) $1_dim0; ++ii) *($1_basetype *) &$1[ii] = *(($1_basetype *) $input + ii);
