@@ -71,8 +71,10 @@ public:
 
 // An OBJ input as the OBJ fuzzer takes it: a byte choosing the piece
 // size, the OBJ text, then optionally the line "%%MTL%%" and the library
-// that "mtllib lib.mtl" names.
-KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
+// that "mtllib lib.mtl" names; read as kexReadOBJ reads in pieces, or by
+// the reading given.
+KEXmodel *readObjInput(const Scratch &scratch, const std::string &input,
+                       KEXobjReading reading = KEX_OBJ_PIECES)
 {
     if (input.empty()) {
         return nullptr;
@@ -87,7 +89,7 @@ KEXmodel *readObjInput(const Scratch &scratch, const std::string &input)
     if (split != std::string::npos) {
         scratch.put("lib.mtl", rest.substr(split + separator.size()));
     }
-    return kexReadOBJBlocks(obj.c_str(), piece);
+    return kexReadOBJScan(obj.c_str(), piece, reading);
 }
 
 KEXmodel *readInput(const std::string &reader, const std::string &path, const Scratch &scratch)
@@ -148,20 +150,7 @@ TEST(ObjCorpus, ReadingsAgree)
         for (int k = 0; k < 3; k++) {
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            unsigned char first = static_cast<unsigned char>(input[0]);
-            size_t piece = first < 128 ? size_t(first % 64) + 1 : size_t(1) << 22;
-            KEXmodel *m = nullptr;
-            {
-                std::string rest = input.substr(1);
-                const std::string separator = "\n%%MTL%%\n";
-                size_t split = rest.find(separator);
-                std::string obj = scratch.put("m.obj", rest.substr(0, split));
-                unlink((scratch.path + "/lib.mtl").c_str());
-                if (split != std::string::npos) {
-                    scratch.put("lib.mtl", rest.substr(split + separator.size()));
-                }
-                m = kexReadOBJScan(obj.c_str(), piece, readings[k]);
-            }
+            KEXmodel *m = readObjInput(scratch, input, readings[k]);
             std::string text = m != nullptr ? modelText(m) : "NULL";
             kexDeleteModel(m);
             said[k] = text + testing::internal::GetCapturedStdout()
