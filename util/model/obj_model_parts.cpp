@@ -74,25 +74,34 @@ GLuint MaterialNames::find(const std::string &name, Messages &messages) const
     return found->second;
 }
 
-namespace {
-
-/*
- * calloc for the model's big arrays: what is large is offered huge pages,
- * so the workers that first touch it take a few faults instead of one per
- * page.  Still a calloc block, freed with free().
- */
-void *callocArray(size_t count, size_t size)
+void adviseHugePages(void *block, size_t bytes)
 {
-    void *p = calloc(count, size);
-    size_t bytes = count * size;
+#ifdef MADV_HUGEPAGE
     const uintptr_t huge = uintptr_t(2) << 20;
-    if (p != nullptr && bytes >= 2 * huge) {
-        uintptr_t a = (uintptr_t(p) + huge - 1) & ~(huge - 1);
-        uintptr_t b = (uintptr_t(p) + bytes) & ~(huge - 1);
+    if (block != nullptr && bytes >= 2 * huge) {
+        uintptr_t a = (uintptr_t(block) + huge - 1) & ~(huge - 1);
+        uintptr_t b = (uintptr_t(block) + bytes) & ~(huge - 1);
         if (a < b) {
             madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
         }
     }
+#else
+    (void) block;
+    (void) bytes;
+#endif
+}
+
+namespace {
+
+/*
+ * calloc for the model's big arrays, offered huge pages, so the workers
+ * that first touch them take a few faults instead of one per page.  Still
+ * a calloc block, freed with free().
+ */
+void *callocArray(size_t count, size_t size)
+{
+    void *p = calloc(count, size);
+    adviseHugePages(p, count * size);
     return p;
 }
 

@@ -106,6 +106,11 @@ private:
  */
 bool allocateArrays(KEXmodel *model);
 
+/* Offers the whole huge pages inside a block of at least 4 MiB to the
+ * system, a hint it may ignore: most of a large array's cost is faulting
+ * its pages in, and a few huge ones are far cheaper. */
+void adviseHugePages(void *block, size_t bytes);
+
 /* Largest count of any one kind of entry or of triangles a model holds. */
 const unsigned long long maxEntries = 0xfffffff0u;
 

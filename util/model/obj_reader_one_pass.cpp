@@ -24,7 +24,6 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -86,16 +85,7 @@ struct Grown {
         }
         data = grown;
         cap = next;
-#ifdef MADV_HUGEPAGE
-        /* Most of a large array's cost is faulting its pages in, a few
-         * huge ones being far cheaper; a hint the system may ignore. */
-        const uintptr_t huge = uintptr_t(2) << 20;
-        uintptr_t a = (uintptr_t(data) + huge - 1) & ~(huge - 1);
-        uintptr_t b = (uintptr_t(data) + cap * sizeof(T)) & ~(huge - 1);
-        if (b > a + huge) {
-            madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
-        }
-#endif
+        adviseHugePages(data, cap * sizeof(T));
     }
 
     T *append(size_t n)
