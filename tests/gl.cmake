@@ -19,3 +19,11 @@ if(TARGET gl_egl_request_test)
   target_include_directories(gl_egl_request_test PRIVATE ${CMAKE_SOURCE_DIR}/gl
     ${CMAKE_SOURCE_DIR}/pelm/context)
 endif()
+
+# Every GL command with caller-fault arguments (one-element, freed and
+# forged vectors; counts of 2, 1000, 100000 and -1), none of which may end
+# the process: a few seconds.
+add_test(NAME gl.command_fuzz
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/fuzz-gl-commands ${CMAKE_BINARY_DIR}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(gl.command_fuzz PROPERTIES TIMEOUT 600)

@@ -15,8 +15,10 @@ extensions whether the function is there.
 writes outdir/glregistry_types.h, outdir/glregistry_tables.cpp,
 outdir/glregistry_<n>.cpp for n below `files` (the commands),
 outdir/glregistry_shared_<n>.cpp for n below files/2 (the wrappers the
-commands of one signature share) and outdir/departures.txt (the commands whose binding departs from the plain
-mapping rule, one name a line, for the manual's coverage test).
+commands of one signature share), outdir/departures.txt (the commands
+whose binding departs from the plain mapping rule, one name a line, for
+the manual's coverage test) and outdir/signatures.txt (every command's
+declared argument types, for tools/fuzz-gl-commands).
 
 Arguments follow the binding's conventions (gl/commands.h).  Beyond them:
 
@@ -1163,6 +1165,11 @@ def main(argv):
     write_types(os.path.join(outdir, 'glregistry_types.h'), types)
     with open(os.path.join(outdir, 'departures.txt'), 'w') as f:
         f.write(''.join(name + '\n' for name in departures(commands, glu_header)))
+    # The declared types of every command's arguments, for the command fuzz
+    # (tools/fuzz-gl-commands): a Tcl list of name {type ...} pairs.
+    with open(os.path.join(outdir, 'signatures.txt'), 'w') as f:
+        for command in commands:
+            f.write('%s {%s}\n' % (command.name, ' '.join('{%s}' % p.shown for p in command.params)))
 
     keys = sorted({k for k in (signature(c) for c in commands) if k})
     shared_files = max(1, files // 2)
