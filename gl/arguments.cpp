@@ -738,6 +738,13 @@ RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **tempor
     return TCL_OK;
 }
 
+int64_t
+RuvexglImageBytes(unsigned int format, unsigned int type, int64_t width, int64_t height,
+                  int64_t depth, int pack)
+{
+    return RgImageBytes(format, type, width, height, depth, pack);
+}
+
 int
 RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available, const char *command,
                   int argnum, const char *type)

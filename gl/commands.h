@@ -77,6 +77,9 @@ int RuvexglArrayArgument(Tcl_Interp *interp, Tcl_Obj *obj, void **out, void **te
                          const char *type);
 int RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available,
                       const char *command, int argnum, const char *type);
+/* RgImageBytes, for GLU's images. */
+int64_t RuvexglImageBytes(unsigned int format, unsigned int type, int64_t width, int64_t height,
+                          int64_t depth, int pack);
 }
 
 /* --- argument count -------------------------------------------------------- */

@@ -244,6 +244,46 @@ int RuvexglTerminated(Tcl_Interp *interp, const void *ptr, int64_t available,
 %enddef
 %ruvexgl_glu_text(const GLubyte *extName)
 %ruvexgl_glu_text(const GLubyte *extString)
+
+/*
+ * The images GLU reads (by GL's unpack state, as GLU does) and writes (by
+ * the pack state) must fit their vectors; an unknown format or type
+ * checks nothing.  Checked before the call, with checked mode's test
+ * after it as for every GLU command.
+ */
+%header %{
+int64_t RuvexglImageBytes(unsigned int format, unsigned int type, int64_t width, int64_t height,
+                          int64_t depth, int pack);
+%}
+%define %ruvexgl_glu_image(NAME, CHECKS)
+%exception NAME {
+    {
+        const int checked = RuvexglChecking(interp);
+        CHECKS
+        $action
+        if (checked && RuvexglAfterCall(interp, "$symname") != TCL_OK) SWIG_fail;
+    }
+}
+%enddef
+%define %ruvexgl_image_check(DATA, NUM, TYPE, FORMAT, PIXELTYPE, WIDTH, HEIGHT, DEPTH, PACK)
+if (RuvexCheckBytes(interp, DATA, (long long) RuvexglImageBytes(FORMAT, PIXELTYPE, WIDTH, HEIGHT,
+                    DEPTH, PACK), "$symname", NUM, TYPE) != TCL_OK) SWIG_fail;
+%enddef
+%ruvexgl_glu_image(gluBuild1DMipmaps,
+    %ruvexgl_image_check(arg6, 6, "void const *", arg4, arg5, arg3, 1, 1, 0))
+%ruvexgl_glu_image(gluBuild2DMipmaps,
+    %ruvexgl_image_check(arg7, 7, "void const *", arg5, arg6, arg3, arg4, 1, 0))
+%ruvexgl_glu_image(gluBuild3DMipmaps,
+    %ruvexgl_image_check(arg8, 8, "void const *", arg6, arg7, arg3, arg4, arg5, 0))
+%ruvexgl_glu_image(gluBuild1DMipmapLevels,
+    %ruvexgl_image_check(arg9, 9, "void const *", arg4, arg5, arg3, 1, 1, 0))
+%ruvexgl_glu_image(gluBuild2DMipmapLevels,
+    %ruvexgl_image_check(arg10, 10, "void const *", arg5, arg6, arg3, arg4, 1, 0))
+%ruvexgl_glu_image(gluBuild3DMipmapLevels,
+    %ruvexgl_image_check(arg11, 11, "void const *", arg6, arg7, arg3, arg4, arg5, 0))
+%ruvexgl_glu_image(gluScaleImage,
+    %ruvexgl_image_check(arg5, 5, "void const *", arg1, arg4, arg2, arg3, 1, 0)
+    %ruvexgl_image_check(arg9, 9, "GLvoid *", arg1, arg8, arg6, arg7, 1, 1))
 %exception {
     {
         const int checked = RuvexglChecking(interp);
