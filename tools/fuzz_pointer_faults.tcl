@@ -76,7 +76,10 @@ for {set n 0} {$n < $calls} {incr n} {
     } elseif {$r < 0.1} {
         incr k
     }
-    set p [pool]
+    # The blocks live a few calls, so what one call sets the next ones meet.
+    if {$n % 8 == 0} {
+        set p [pool]
+    }
     set call [list $c]
     for {set i 0} {$i < $k} {incr i} {
         if {rand() < 0.6} {

@@ -185,6 +185,10 @@ RuvexCheckBlock(Tcl_Interp *interp, void *address, swig_type_info *ty, int flags
     span->start = b.start;
     span->owner = b.owner;
     span->known = 1;
+    if (b.owner) {
+        /* A model's part reached by the script: the model looks at itself again. */
+        ruvexBlockTouch((const void *) b.owner);
+    }
     if (flags & RUVEX_POINTER_LOCATE) {
         return SWIG_OK;
     }
@@ -632,6 +636,13 @@ RuvexIsGetter(const char *command)
 }
 
 SWIGRUNTIME int
+RuvexIsSetter(const char *command)
+{
+    size_t n = strlen(command);
+    return n > 4 && strcmp(command + n - 4, "_set") == 0;
+}
+
+SWIGRUNTIME int
 RuvexArgCountError(Tcl_Interp *interp, int objc, const char *usage, int letters);
 
 /* Usage texts with optional arguments ("|") or a variable tail (";"). */
@@ -986,6 +997,9 @@ RuvexCheckFileName(Tcl_Interp *interp, const char *command, const char *name, co
     if (strncmp("$symname", "delete_", 7) == 0
             && ruvexCheckRecordDelete(interp, $1, "$symname", DECLARED) != TCL_OK) {
         SWIG_fail;
+    }
+    if (RuvexIsSetter("$symname")) {
+        ruvexBlockTouch($1);
     }
 }
 

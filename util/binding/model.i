@@ -134,6 +134,16 @@ typedef struct _KEXmodel {
     ruvexModelSync($1, 0);
 }
 
+/*
+ * A model the script reached into is looked at before the library works
+ * on it: the library trusts its counts and indices (model_blocks.h).
+ */
+%typemap(check, noblock=1) KEXmodel *model {
+    if (ruvexModelCheck(interp, $1, "$symname") != TCL_OK) {
+        SWIG_fail;
+    }
+}
+
 /* Deleting a model: only the script's, and it is forgotten with all it owns. */
 %define %ruvex_model_delete(FUNCTION)
 %exception FUNCTION {
@@ -142,6 +152,7 @@ typedef struct _KEXmodel {
     }
     SWIG_Disown(arg1);
     ruvexModelForget(arg1);
+    ruvexModelRepairForDelete(arg1);
     $action
 }
 %enddef
@@ -192,8 +203,14 @@ typedef struct _KEXmodel {
 KEXgroup *kexFindGroup(KEXmodel *model, char *name);
 KEXgroup *kexAddGroup(KEXmodel *model, char *name);
 KEXmodel *kexNewModel(char *pathname);
+%typemap(check) KEXmodel *model "";
 void kexDeleteModel(KEXmodel *model);
 void kexDelete(KEXmodel *model);
+%typemap(check, noblock=1) KEXmodel *model {
+    if (ruvexModelCheck(interp, $1, "$symname") != TCL_OK) {
+        SWIG_fail;
+    }
+}
 void kexDimensions(KEXmodel *model, GLfloat *dimensions);
 GLfloat kexUnitize(KEXmodel *model);
 void kexScale(KEXmodel *model, GLfloat scale);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -120,6 +121,8 @@ void ruvexModelAdd(KEXmodel *model)
 {
     if (model && ruvexBlockAdd(model, sizeof(KEXmodel), modelTag, nullptr) == RUVEX_BLOCK_OK) {
         ruvexModelSync(model, 0);
+        /* What the library made agrees with itself. */
+        ruvexBlockClean(model);
     }
 }
 
@@ -196,6 +199,127 @@ int ruvexStorePointerField(Tcl_Interp *interp, void *record, void **field, void 
         ruvexBlockAdopt(old, nullptr);
     }
     return TCL_OK;
+}
+
+namespace {
+
+/* Elements of size bytes an array's allocation holds; 0 for none. */
+unsigned long long capacity(const void *array, size_t size)
+{
+    return array ? malloc_usable_size(const_cast<void *>(array)) / size : 0;
+}
+
+bool disagree(Tcl_Interp *interp, const char *command, KEXmodel *model, const char *what)
+{
+    ruvexBlockTouch(model);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s() failed: the model's fields disagree: %s", command,
+                                           what));
+    Tcl_SetErrorCode(interp, "RUVEX", "MODEL", "FIELDS", (char *) nullptr);
+    return true;
+}
+
+/*
+ * The commands that check every index themselves (drawing skips what
+ * names nothing, the writers refuse it) or read none: for them only the
+ * counts are held against the allocations.
+ */
+bool checksIndices(const char *command)
+{
+    static const char *const own[] = {
+        "kexDraw", "kexList", "kexWriteOBJ", "kexWriteSAB", "kexWritePOF", "kexReverseWinding",
+        "kexUnitize", "kexScale", "kexDimensions", "kexHaveFacetNormals", "kexHaveVertexNormals",
+        "kexHaveTexCoords", "kexHaveMaterials", "kexFindGroup", "kexFindGroupName", "kexAddGroup",
+        "kexBuffers", nullptr};
+    for (int i = 0; own[i]; i++) {
+        if (std::strcmp(command, own[i]) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The first disagreement of the model's fields, as a message; false if none. */
+bool fieldsDisagree(Tcl_Interp *interp, const char *command, KEXmodel *m)
+{
+    const bool indices = !checksIndices(command);
+    char what[200];
+    struct Array {
+        const char *name;
+        const void *array;
+        unsigned long long needed, size;
+    } arrays[] = {
+        {"vertices", m->vertices, m->numvertices ? 3ull * (m->numvertices + 1ull) : 0, sizeof(GLfloat)},
+        {"normals", m->normals, m->numnormals ? 3ull * (m->numnormals + 1ull) : 0, sizeof(GLfloat)},
+        {"texcoords", m->texcoords, m->numtexcoords ? 2ull * (m->numtexcoords + 1ull) : 0,
+         sizeof(GLfloat)},
+        {"facetnorms", m->facetnorms, m->numfacetnorms ? 3ull * (m->numfacetnorms + 1ull) : 0,
+         sizeof(GLfloat)},
+        {"triangles", m->triangles, m->numtriangles, sizeof(KEXtriangle)},
+        {"materials", m->materials, m->materials ? m->nummaterials : 0, sizeof(KEXmaterial)},
+    };
+    for (const Array &a : arrays) {
+        if (a.needed > capacity(a.array, a.size)) {
+            std::snprintf(what, sizeof(what), "%s holds %llu elements, its count needs %llu", a.name,
+                          capacity(a.array, a.size), a.needed);
+            return disagree(interp, command, m, what);
+        }
+    }
+    for (GLuint t = 0; indices && t < m->numtriangles; t++) {
+        const KEXtriangle &tri = m->triangles[t];
+        for (int c = 0; c < 3; c++) {
+            if (tri.vindices[c] > m->numvertices || tri.nindices[c] > m->numnormals
+                    || tri.tindices[c] > m->numtexcoords) {
+                std::snprintf(what, sizeof(what), "triangle %u names a vertex, normal or texture "
+                              "coordinate beyond its count", t);
+                return disagree(interp, command, m, what);
+            }
+        }
+        if (tri.findex > m->numfacetnorms) {
+            std::snprintf(what, sizeof(what), "triangle %u names a facet normal beyond its count", t);
+            return disagree(interp, command, m, what);
+        }
+    }
+    std::unordered_set<const KEXgroup *> seen;
+    for (const KEXgroup *g = m->groups; g; g = g->next) {
+        if (!seen.insert(g).second) {
+            return disagree(interp, command, m, "the groups' list runs in a circle");
+        }
+        if (g->numtriangles > capacity(g->triangles, sizeof(GLuint))) {
+            std::snprintf(what, sizeof(what), "group \"%s\" lists more triangles than it holds",
+                          g->name ? g->name : "");
+            return disagree(interp, command, m, what);
+        }
+        for (GLuint k = 0; indices && k < g->numtriangles; k++) {
+            if (g->triangles[k] >= m->numtriangles) {
+                std::snprintf(what, sizeof(what), "group \"%s\" names triangle %u of %u",
+                              g->name ? g->name : "", g->triangles[k], m->numtriangles);
+                return disagree(interp, command, m, what);
+            }
+        }
+        if (indices && m->materials && g->material >= m->nummaterials && m->nummaterials > 0) {
+            std::snprintf(what, sizeof(what), "group \"%s\" names material %u of %u",
+                          g->name ? g->name : "", g->material, m->nummaterials);
+            return disagree(interp, command, m, what);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ruvexModelCheck(Tcl_Interp *interp, KEXmodel *model, const char *command)
+{
+    if (!model || !ruvexBlockClean(model)) {
+        return TCL_OK;
+    }
+    return fieldsDisagree(interp, command, model) ? TCL_ERROR : TCL_OK;
+}
+
+void ruvexModelRepairForDelete(KEXmodel *model)
+{
+    if (model && model->materials && model->nummaterials > capacity(model->materials, sizeof(KEXmaterial))) {
+        model->nummaterials = static_cast<GLuint>(capacity(model->materials, sizeof(KEXmaterial)));
+    }
 }
 
 int ruvexCheckRecordDelete(Tcl_Interp *interp, const void *record, const char *command,

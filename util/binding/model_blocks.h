@@ -47,6 +47,21 @@ void ruvexModelForget(KEXmodel *model);
  */
 int ruvexStorePointerField(Tcl_Interp *interp, void *record, void **field, void *value,
                            const char *command, const char *type);
+/*
+ * Before a model command runs: a model the script has reached into since
+ * it was last looked at (a count or index set, an array written) must
+ * still agree with itself, every count within its array's allocation and
+ * every index within its count, or the library would read past them.
+ * TCL_ERROR with "<command>() failed: the model's fields disagree: ..."
+ * and {RUVEX MODEL FIELDS}.
+ */
+int ruvexModelCheck(Tcl_Interp *interp, KEXmodel *model, const char *command);
+/*
+ * Before kexDeleteModel: what the library frees must be what was
+ * allocated, so a material count beyond the array is cut to it (the model
+ * is going anyway).
+ */
+void ruvexModelRepairForDelete(KEXmodel *model);
 /* A record's delete command may free only the start of a block of the script's. */
 int ruvexCheckRecordDelete(Tcl_Interp *interp, const void *record, const char *command,
                            const char *type);

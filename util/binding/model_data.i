@@ -31,7 +31,7 @@ RuvexModelArg(Tcl_Interp *interp, Tcl_Obj *obj, const char *command, KEXmodel **
         return TCL_ERROR;
     }
     *model = (KEXmodel *) p;
-    return TCL_OK;
+    return ruvexModelCheck(interp, *model, command);
 }
 
 static Tcl_Obj *

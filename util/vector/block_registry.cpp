@@ -34,6 +34,8 @@ struct RuvexBlockTable {
     void (*release)(const void *owner);
     void (*defineRecord)(const char *tag, size_t recordSize, size_t dataLo, size_t dataHi);
     size_t (*memory)(size_t *blocks);
+    void (*touch)(const void *start);
+    int (*clean)(const void *start);
 };
 
 extern "C" const char ruvexBlockTableName[] = "ruvex-block-registry-1";
@@ -52,6 +54,7 @@ struct Entry {
     uint32_t left, right;
     uint16_t tag;
     uint8_t used;
+    uint8_t touched; /* reached by a script since its owner last looked */
 };
 
 struct Tag {
@@ -115,6 +118,7 @@ class Registry {
         e.firstChild = e.next = e.prev = e.left = e.right = NONE;
         e.tag = tag;
         e.used = 1;
+        e.touched = 1;
         root_ = treapInsert(root_, index);
         link(index, ownerIndex);
         live_++;
@@ -218,6 +222,27 @@ class Registry {
             tags_[tag].dataLo = dataLo;
             tags_[tag].dataHi = dataHi;
         }
+    }
+
+    void touch(uintptr_t start)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uint32_t index = lookup(start);
+        if (index != NONE) {
+            at(index).touched = 1;
+        }
+    }
+
+    int clean(uintptr_t start)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uint32_t index = lookup(start);
+        if (index == NONE) {
+            return 0;
+        }
+        int was = at(index).touched;
+        at(index).touched = 0;
+        return was;
     }
 
     size_t memory(size_t *blocks)
@@ -574,6 +599,14 @@ size_t tableMemory(size_t *blocks)
 {
     return registry().memory(blocks);
 }
+void tableTouch(const void *start)
+{
+    registry().touch(reinterpret_cast<uintptr_t>(start));
+}
+int tableClean(const void *start)
+{
+    return registry().clean(reinterpret_cast<uintptr_t>(start));
+}
 
 const RuvexBlockTable ownTable = {
     {ruvexBlockTableName, nullptr, nullptr, nullptr, nullptr},
@@ -586,6 +619,8 @@ const RuvexBlockTable ownTable = {
     tableRelease,
     tableDefineRecord,
     tableMemory,
+    tableTouch,
+    tableClean,
 };
 
 std::atomic<const RuvexBlockTable *> processTable{nullptr};
@@ -653,6 +688,20 @@ void ruvexBlockDefineRecord(const char *tag, size_t recordSize, size_t dataLo, s
     if (t) {
         t->defineRecord(tag, recordSize, dataLo, dataHi);
     }
+}
+
+void ruvexBlockTouch(const void *start)
+{
+    const RuvexBlockTable *t = ruvexBlockProcessTable();
+    if (t && start) {
+        t->touch(start);
+    }
+}
+
+int ruvexBlockClean(const void *start)
+{
+    const RuvexBlockTable *t = ruvexBlockProcessTable();
+    return t && start ? t->clean(start) : 1;
 }
 
 size_t ruvexBlockMemory(size_t *blocks)

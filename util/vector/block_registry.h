@@ -87,6 +87,10 @@ extern const char ruvexBlockTableName[];
  *             recordSize bytes holding pointers, whose bytes dataLo ..
  *             dataHi may be reached as numbers.
  *   memory    bytes the registry holds now, and its number of blocks.
+ *   touch     notes that a script reached the block (or what it owns)
+ *             in a way that may change it; a new block starts touched.
+ *   clean     whether the block was touched since the last clean, and
+ *             clears that (1 without a registry: look every time).
  */
 int ruvexBlockAdd(const void *start, size_t size, const char *tag, const void *owner);
 int ruvexBlockRemove(const void *start);
@@ -96,6 +100,8 @@ size_t ruvexBlockChildren(const void *owner, uintptr_t *starts, size_t max);
 void ruvexBlockRelease(const void *owner);
 void ruvexBlockDefineRecord(const char *tag, size_t recordSize, size_t dataLo, size_t dataHi);
 size_t ruvexBlockMemory(size_t *blocks);
+void ruvexBlockTouch(const void *start);
+int ruvexBlockClean(const void *start);
 
 #ifdef __cplusplus
 }
