@@ -6,8 +6,9 @@
 //   bulk       float_setvector over 16M floats from Tcl beside the native
 //              pass it calls (the check is once per call)
 //   models     recording a model read from a 2M-triangle OBJ file (with
-//              groups) beside reading it, and its update after kexWeld
-//              beside the weld (both are what the commands add)
+//              groups) beside reading it, its update after kexWeld beside
+//              the weld (both are what the commands add), and the look at
+//              its fields a command takes after the script reached into it
 //   registry   bytes per live block and ns per lookup (blocks visited in
 //              a scattered order), at a thousand and a million blocks
 // Needs no display:
@@ -196,7 +197,7 @@ int main(int argc, char *argv[])
     // --- models: what the commands add to reading and welding ---
     std::string path = "/tmp/bench_blocks_" + std::to_string(getpid()) + ".obj";
     writeGroupedGrid(path, 1001, 10);
-    double read = 1e30, record = 1e30, weld = 1e30, sync = 1e30;
+    double read = 1e30, record = 1e30, weld = 1e30, sync = 1e30, check = 1e30;
     size_t children = 0;
     for (int round = 0; round < 3; round++) {
         KEXmodel *m = nullptr;
@@ -204,6 +205,8 @@ int main(int argc, char *argv[])
         record = std::min(record, bestMs(1, [&] { ruvexModelAdd(m); }));
         weld = std::min(weld, bestMs(1, [&] { kexWeld(m, 0.00001f); }));
         sync = std::min(sync, bestMs(1, [&] { ruvexModelSync(m, 0); }));
+        ruvexBlockTouch(m);
+        check = std::min(check, bestMs(1, [&] { ruvexModelCheck(interp, m, "kexWeld"); }));
         children = ruvexBlockChildren(m, nullptr, 0);
         ruvexModelForget(m);
         kexDeleteModel(m);
@@ -215,6 +218,8 @@ int main(int argc, char *argv[])
                 100.0 * record / read);
     std::printf("%-40s %10.2f %10.3f %7.2f%%\n", "kexWeld, then brought up to date", weld, sync,
                 100.0 * sync / weld);
+    std::printf("%-40s %10.2f %10.3f %7.2f%%\n", "kexWeld, looked at first (once touched)", weld,
+                check, 100.0 * check / weld);
 
     // --- the registry itself, with a thousand and a million live blocks ---
     std::printf("\n%-40s %10s %10s\n", "registry", "1K blocks", "1M blocks");
