@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +141,46 @@ TEST_F(BlockRegistry, VectorsAreRecordedFromTheirMakingToTheirFreeing)
     EXPECT_STREQ(info.tag, "_p_float");
     delete_float(v);
     EXPECT_EQ(ruvexBlockFind(v, &info), 0);
+}
+
+TEST_F(BlockRegistry, ThreadsOfTheirOwnInterpretersShareIt)
+{
+    // Each thread makes, finds and frees vectors of its own while the
+    // others do: every lookup sees its own blocks, whole.
+    const int THREADS = 4, ROUNDS = 20000;
+    std::vector<int> faults(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; t++) {
+        threads.emplace_back([t, &faults] {
+            std::vector<float *> mine;
+            for (int i = 0; i < ROUNDS; i++) {
+                if (mine.size() < 64 || i % 3 != 0) {
+                    mine.push_back(new_float(1 + i % 7));
+                } else {
+                    delete_float(mine[i % mine.size()]);
+                    mine[i % mine.size()] = mine.back();
+                    mine.pop_back();
+                }
+                float *probe = mine[i % mine.size()];
+                RuvexBlockInfo info;
+                if (!ruvexBlockFind(probe, &info) || info.start != reinterpret_cast<uintptr_t>(probe)) {
+                    faults[t]++;
+                }
+            }
+            for (float *v : mine) {
+                delete_float(v);
+            }
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    for (int t = 0; t < THREADS; t++) {
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
+    }
+    size_t live = 0;
+    ruvexBlockMemory(&live);
+    EXPECT_EQ(live, 0u);
 }
 
 }  // namespace
