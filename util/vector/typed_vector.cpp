@@ -139,7 +139,7 @@ S *vectorInd(S *ary, int incr)
 
 #define RUVEX_TYPED_VECTOR_DEFINE(T, S)                                          \
     S *new_##T(int nelements) { return vectorNew<S>(nelements); }                \
-    void delete_##T(S *ary) { vectorDelete<S>(ary); }                                  \
+    void delete_##T(S *ary) { vectorDelete<S>(ary); }                            \
     S T##_getitem(S *ary, int index) { return ary ? ary[index] : static_cast<S>(0); }       \
     void T##_setitem(S *ary, int index, S value)                                 \
     {                                                                            \
