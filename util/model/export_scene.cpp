@@ -559,19 +559,20 @@ int kexExportFile(KEXmodel *model, const char *filename, const char *format, cha
         if (writesItself(id)) {
             status = exportWritingItself(exporter, scene.get(), name, id, why);
         } else {
-            /* The exporter is given the file's name in the current folder,
-             * which the file system takes in the target's: files that name
-             * each other then do so by relative names (glTF 1 would write
-             * the full path of its .bin, which its reader cannot follow). */
+            /* The glTF 1 writers are given the bare file name (given a
+             * path, they name their .bin by that whole path, which their
+             * reader cannot follow), and so is PBRT's (given a path, it
+             * opens the path's folder); the files of a bare name are taken
+             * in the target's folder.  The others need the path: Collada
+             * puts its texture files in the folder of the name it is given. */
+            bool bare = strcmp(id, "gltf") == 0 || strcmp(id, "glb") == 0 || strcmp(id, "pbrt") == 0;
             char *dir = kexDirName(name);
-            std::string folder = dir != nullptr ? dir : "";
+            std::string folder = bare && dir != nullptr ? dir : "";
             free(dir);
             ReplacingFiles *files = new ReplacingFiles(folder);
             exporter.SetIOHandler(files);
-            /* "./" keeps the exporters that take the folder of the name
-             * they are given (Collada's texture files) in this one. */
-            std::string bare = "./" + std::string(name).substr(folder.size());
-            if (exporter.Export(scene.get(), id, bare, aiProcess_ValidateDataStructure) != AI_SUCCESS) {
+            std::string given = std::string(name).substr(folder.size());
+            if (exporter.Export(scene.get(), id, given, aiProcess_ValidateDataStructure) != AI_SUCCESS) {
                 why = !files->firstError.empty() ? files->firstError : std::string(exporter.GetErrorString());
                 status = files->firstError.empty() ? KEX_WRITE_IO_FAILED : KEX_WRITE_OBJ_FAILED;
                 files->abandon();
