@@ -190,8 +190,9 @@ proc learn {argv} {
     set cmds {}
     foreach c [lsort [dict keys $package]] {
         # The fuzz's own context and the context command (each create makes
-        # a context that stays) are left out.
-        if {[regexp {^(::)?ruvexglContext} $c]} continue
+        # a context that stays) are left out, and so is turning the pointer
+        # checks off: a script doing so takes on what unknown pointers do.
+        if {[regexp {^(::)?ruvexglContext} $c] || $c eq "ruvexPointerChecks"} continue
         lappend cmds $c
     }
     emit total [llength $cmds]
@@ -978,6 +979,7 @@ proc batchDone {b o e status} {
         lassign [crashKind $status [readFile $e]] kind where
         lappend ::crashes [list $b $k $status $kind $where $cmd [packageOf $cmd]]
         file copy -force $e [file join $::out work b$b.crash.err]
+        file copy -force [file join $::out work b$b.tcl] [file join $::out work b$b.crash.tcl]
         # The calls after the crashing one go on in a new child, after the
         # same first blocks (the blocks made on the way are gone).
         if {$k + 1 < [llength $lines] && $k >= [countBlocks $labels] && $cmd ni {(exit) (prologue)}} {
