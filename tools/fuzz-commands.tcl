@@ -370,19 +370,21 @@ proc nowFinished {name o e status} {
 }
 
 # A batch script: the calls as a list, each preceded by its index on
-# stdout so the parent knows which one ended the process.
+# stdout so the parent knows which one ended the process (the library's
+# own warnings go to stdout too, through C's buffer: only the marked lines
+# count).
 proc batchScript {lines} {
     global display core
     set s [prologue $display $core]
     append s "set fuzzCalls [list $lines]\n"
     append s {set fuzzIndex 0
 foreach fuzzCall $fuzzCalls {
-    puts $fuzzIndex
+    puts "fuzz-commands: $fuzzIndex"
     flush stdout
     catch $fuzzCall
     incr fuzzIndex
 }
-puts done
+puts "fuzz-commands: done"
 flush stdout
 }
     append s "exit 0\n"
@@ -657,7 +659,7 @@ proc crashesAtEnd {lines} {
     global tries
     incr tries
     lassign [runNow try$tries [batchScript $lines]] status o e
-    set last [lindex [split [string trim $o] \n] end]
+    set last [lastMark $o]
     expr {$status != 0 && $last eq [expr {[llength $lines] - 1}]}
 }
 
@@ -942,6 +944,12 @@ proc cutGroup {n key crashes minimise} {
     incr ::cutting -1
 }
 
+proc lastMark {text} {
+    set last ""
+    foreach {- m} [regexp -all -inline -line {^fuzz-commands: (\S+)$} $text] {set last $m}
+    return $last
+}
+
 proc countBlocks {labels} {
     set n 0
     foreach l $labels {if {$l eq "block"} {incr n}}
@@ -955,9 +963,8 @@ proc batchDone {b o e status} {
     set ran [llength $lines]
     set crashed 0
     set k -1
-    set outLines [split [string trim $text] \n]
-    if {[lindex $outLines end] ne "done" || $status != 0} {
-        set last [lindex $outLines end]
+    set last [lastMark $text]
+    if {$last ne "done" || $status != 0} {
         if {$last eq "done"} {
             set k [expr {[llength $lines] - 1}]
             set cmd "(exit)"
