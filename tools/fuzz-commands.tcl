@@ -20,6 +20,8 @@
 #       -display    a pelm widget under $DISPLAY instead of an offscreen
 #                   context; its subcommands and Tk photos are fuzzed too
 #       -core       a 4.5 core profile context (default: compatibility)
+#       -checked    ruvexglErrors on (GL errors raised, enums checked
+#                   against their groups) and never turned off
 #       -only RE    only commands matching RE
 #       -minimise N cut down at most N crash groups (default 100)
 #   tclsh fuzz-commands.tcl replay FILE...
@@ -27,6 +29,7 @@
 #   tclsh fuzz-commands.tcl learn ?-display? ?-core? ?-from N?   (child)
 
 set here [file dirname [file normalize [info script]]]
+set checked 0
 set placeholder ?bad?
 
 # ---------------------------------------------------------------- prologue
@@ -40,6 +43,7 @@ proc prologue {display core} {
         append s "package require Tk\nproc bgerror args {}\n"
     }
     append s "package require ruvexutil\npackage require ruvexdemoutil\npackage require ruvexgl\n"
+    if {$::checked} {append s "ruvexglErrors on\n"}
     if {$display} {
         append s "package require ruvexpelm\n"
         append s "pelm .w -width 64 -height 64$profile\npack .w\nupdate\n.w makecurrent\n"
@@ -171,6 +175,7 @@ proc learn {argv} {
     global placeholder
     set display [expr {"-display" in $argv}]
     set core [expr {"-core" in $argv}]
+    set ::checked [expr {"-checked" in $argv}]
     set from 0
     if {[set i [lsearch -exact $argv -from]] >= 0} {set from [lindex $argv $i+1]}
     # The packages one at a time, to know whose each command is.
@@ -193,6 +198,7 @@ proc learn {argv} {
         # a context that stays) are left out, and so is turning the pointer
         # checks off: a script doing so takes on what unknown pointers do.
         if {[regexp {^(::)?ruvexglContext} $c] || $c eq "ruvexPointerChecks"} continue
+        if {$::checked && $c eq "ruvexglErrors"} continue
         lappend cmds $c
     }
     emit total [llength $cmds]
@@ -724,6 +730,7 @@ proc crashKind {status err} {
 proc loadSignatures {} {
     global out display core sigs tagTable placeholder
     set flags {}
+    if {$::checked} {lappend flags -checked}
     if {$display} {lappend flags -display}
     if {$core} {lappend flags -core}
     set byName {}
@@ -788,13 +795,14 @@ proc run {argv} {
     set core 0
     set only .
     set minimiseMax 100
-    set timeout 120
+    set timeout 60
     for {set i 0} {$i < [llength $opts]} {incr i} {
         switch -- [lindex $opts $i] {
             -batch {set batch [lindex $opts [incr i]]}
             -jobs {set jobs [lindex $opts [incr i]]}
             -display {set display 1}
             -core {set core 1}
+            -checked {set ::checked 1}
             -only {set only [lindex $opts [incr i]]}
             -minimise {set minimiseMax [lindex $opts [incr i]]}
             default {error "unknown option [lindex $opts $i]"}
@@ -880,21 +888,30 @@ proc run {argv} {
     # The table.
     set fd [open [file join $out results.txt] w]
     set lines [list "seed $seed, [expr {[clock seconds] - $start}] s, [expr {$display ? "pelm widget" : "offscreen context"}][expr {$core ? " (core)" : ""}], build $::env(TCLLIBPATH)" ""]
-    lappend lines [format "%-14s %10s %8s %8s" package calls crashes groups]
+    lappend lines [format "%-14s %10s %8s %8s %6s" package calls crashes groups hangs]
     set totalCalls 0
     set totalCrashes 0
+    set totalHangs 0
+    set totalGroups 0
     foreach pkg {ruvexutil ruvexdemoutil ruvexgl ruvexpelm} {
         set calls [expr {[dict exists $::calls $pkg] ? [dict get $::calls $pkg] : 0}]
         set crashes 0
+        set hangs 0
         set g 0
-        foreach c $::crashes {if {[lindex $c 6] eq $pkg} {incr crashes}}
-        foreach r $report {if {[lindex $r 0] eq $pkg} {incr g}}
+        # A call still running after the time limit is a hang, not a crash.
+        foreach c $::crashes {
+            if {[lindex $c 6] ne $pkg} continue
+            if {[lindex $c 3] eq "timeout"} {incr hangs} else {incr crashes}
+        }
+        foreach r $report {if {[lindex $r 0] eq $pkg && [lindex $r 2] ne "timeout"} {incr g}}
         if {$calls == 0 && $crashes == 0} continue
-        lappend lines [format "%-14s %10d %8d %8d" $pkg $calls $crashes $g]
+        lappend lines [format "%-14s %10d %8d %8d %6d" $pkg $calls $crashes $g $hangs]
         incr totalCalls $calls
         incr totalCrashes $crashes
+        incr totalHangs $hangs
+        incr totalGroups $g
     }
-    lappend lines [format "%-14s %10d %8d %8d" all $totalCalls $totalCrashes [llength $report]]
+    lappend lines [format "%-14s %10d %8d %8d %6d" all $totalCalls $totalCrashes $totalGroups $totalHangs]
     # By the fault the crashing call carried (the first one named).
     set causes {}
     foreach c $::crashes {
@@ -1044,6 +1061,7 @@ set argv {}
 switch [lindex $fuzzArgv 0] {
     learn {learn [lrange $fuzzArgv 1 end]; exit 0}
     tags {
+        set checked [expr {"-checked" in $fuzzArgv}]
         learnTags $fuzzSigs [expr {"-display" in $fuzzArgv}] [expr {"-core" in $fuzzArgv}] $fuzzKnown $fuzzSkip
         # The registry's enumerant values, for GLenum arguments.
         set fd [open enums.txt w]
