@@ -30,6 +30,7 @@
 
 set here [file dirname [file normalize [info script]]]
 set checked 0
+set slotWaiters {}
 set placeholder ?bad?
 
 # ---------------------------------------------------------------- prologue
@@ -1039,7 +1040,7 @@ proc replay {files} {
     file mkdir [file join $out work]
     set jobs 1
     set running 0
-    set timeout 120
+    set timeout 60
     set bad 0
     foreach f $files {
         lassign [runNow replay [readFile $f]] status o e
