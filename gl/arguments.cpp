@@ -292,22 +292,52 @@ PixelBytes(uint32_t format, uint32_t type)
  */
 typedef void (*GetIntegervProc)(GLenum, GLint *);
 
+void *
+RgUntraced(const char *name)
+{
+    typedef void *(*ProcAddressProc)(const char *);
+    static ProcAddressProc find;
+    static bool looked;
+    void *fn = nullptr;
+
+    if (!looked) {
+        void *library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        find = library ? (ProcAddressProc) dlsym(library, "_glapi_get_proc_address") : nullptr;
+        looked = true;
+    }
+    fn = find ? find(name) : nullptr;
+    return fn ? fn : dlsym(RTLD_DEFAULT, name);
+}
+
 static GetIntegervProc
 StateReader()
 {
     static GetIntegervProc reader;
 
     if (!reader) {
-        typedef void *(*ProcAddressProc)(const char *);
-        void *library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        ProcAddressProc find = library
-            ? (ProcAddressProc) dlsym(library, "_glapi_get_proc_address") : nullptr;
-        reader = find ? (GetIntegervProc) find("glGetIntegerv") : nullptr;
+        reader = (GetIntegervProc) RgUntraced("glGetIntegerv");
         if (!reader) {
             reader = glGetIntegerv;
         }
     }
     return reader;
+}
+
+int64_t
+RgStateInteger(uint32_t pname)
+{
+    GLint value = 0;
+
+    StateReader()(pname, &value);
+    return value;
+}
+
+int64_t
+RgPixelBytes(uint32_t format, uint32_t type)
+{
+    int64_t bytes = PixelBytes(format, type);
+
+    return bytes > 0 ? bytes : -1;
 }
 
 int64_t
@@ -559,6 +589,29 @@ RgPnameCount(uint32_t pname)
     case 0x0B70: case 0x0D3A: case 0x0B40: case 0x0B22: case 0x0B12:	/* ranges, mode */
     case 0x846E: case 0x846D: case 0x0DD0: case 0x0DD3: case 0x825D:
         return 2;
+    case 0x8641: case 0x88B7:			/* current program matrix, transposed */
+        return 16;
+    case 0x92BE:				/* primitive bounding box */
+        return 8;
+    case 0x9597: case 0x9598:			/* device and driver UUIDs (bytes) */
+        return 16;
+    case 0x9599:				/* device LUID (bytes) */
+        return 8;
+    case 0x8626: case 0x8E74:			/* current vertex attribute, outer level */
+    case 0x8154: case 0x8014: case 0x8015:	/* convolution border colour, scale, bias */
+    case 0x80D6: case 0x80D7:			/* colour table scale, bias */
+        return 4;
+    case 0x8267:				/* compute work group size */
+        return 3;
+    case 0x8E73: case 0x8891: case 0x9381:	/* inner level, depth bounds, line widths */
+        return 2;
+    /* Lists as long as the implementation makes them. */
+    case 0x86A3:				/* compressed texture formats */
+        return RgStateInteger(0x86A2);
+    case 0x87FF:				/* program binary formats */
+        return RgStateInteger(0x87FE);
+    case 0x8DF8:				/* shader binary formats */
+        return RgStateInteger(0x8DF9);
     default:
         return -1;
     }

@@ -360,6 +360,35 @@ RuvexglTextureLevelCheck(Tcl_Interp *interp, uint32_t texture, int32_t level,
 }
 
 int
+RuvexglTextureImageCheck(Tcl_Interp *interp, RgTextureBy by, uint32_t object, uint32_t target,
+                         int32_t level, const char *command, int targetArg)
+{
+    if (!RgImageTarget(target)) {
+        Tcl_Obj *name = ValueText((uint64_t) target);
+        Tcl_IncrRefCount(name);
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "%s: argument %d is %s, which names no texture image", command, targetArg,
+            Tcl_GetString(name)));
+        Tcl_DecrRefCount(name);
+    } else if (level < 0 || level > 31) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "%s: argument %d is the level %d; levels count from 0 to 31", command,
+            targetArg + 1, (int) level));
+    } else if (RgTexLevelParameter(by, object, target, level, GL_TEXTURE_WIDTH) <= 0) {
+        Tcl_Obj *name = ValueText((uint64_t) target);
+        Tcl_IncrRefCount(name);
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "%s: argument %d is the level %d of %s, which has no image", command, targetArg + 1,
+            (int) level, Tcl_GetString(name)));
+        Tcl_DecrRefCount(name);
+    } else {
+        return TCL_OK;
+    }
+    Tcl_SetErrorCode(interp, "RUVEX", "GL", "VALUE", command, (char *) NULL);
+    return TCL_ERROR;
+}
+
+int
 RgRegisterChecking(Tcl_Interp *interp)
 {
     Tcl_CreateObjCommand(interp, "ruvexglErrors", ErrorsCmd, NULL, NULL);

@@ -175,6 +175,82 @@ int64_t RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t heig
                      int64_t depth, int pack);
 
 /*
+ * A GL function as Mesa's dispatch offers it, so that what is read for a
+ * check is none of the script's calls in a trace (libGL's where Mesa's
+ * dispatch is not loaded); null when neither has it.
+ */
+void *RgUntraced(const char *name);
+
+/* An integer of GL state, read untraced (GL_NUM_COMPRESSED_TEXTURE_FORMATS). */
+int64_t RgStateInteger(uint32_t pname);
+
+/* Bytes of one pixel of format and type (glClearBufferData); -1 when not known. */
+int64_t RgPixelBytes(uint32_t format, uint32_t type);
+
+/*
+ * Lengths that depend on GL's state or on several arguments
+ * (state_lengths.cpp); each is -1, checking nothing, where GL refuses the
+ * arguments itself.
+ */
+
+/* The bytes glCallLists reads: n names of type. */
+int64_t RgCallListsBytes(int64_t n, uint32_t type);
+
+/*
+ * The values glMap1 and glMap2 read: (uorder-1) x ustride + (vorder-1) x
+ * vstride + the target's components (glMap1: vorder 1).
+ */
+int64_t RgMapValues(uint32_t target, int64_t ustride, int64_t uorder, int64_t vstride,
+                    int64_t vorder);
+
+/* The values glGetMap writes for a target and query (GL_COEFF: by the map's order). */
+int64_t RgMapQueryCount(uint32_t target, uint32_t query);
+
+/* The values glGetPixelMap writes: the map's size. */
+int64_t RgPixelMapCount(uint32_t map);
+
+/* How a texture image query names its texture. */
+enum RgTextureBy {
+    RG_TEXTURE_BOUND,		/* target, of the active unit (glGetTexImage) */
+    RG_TEXTURE_NAMED,		/* texture and target (glGetTextureImageEXT) */
+    RG_TEXTURE_UNIT		/* texture unit and target (glGetMultiTexImageEXT) */
+};
+
+/*
+ * Whether the target names one texture image (GL_TEXTURE_2D, a cube map
+ * face ...), as the image queries and the level query take it.
+ */
+bool RgImageTarget(uint32_t target);
+
+/*
+ * A parameter of a texture level (GL_TEXTURE_WIDTH ...), read untraced;
+ * only for an image target and a level of 0 to 31, which GL takes.
+ */
+int64_t RgTexLevelParameter(RgTextureBy by, uint32_t object, uint32_t target, int32_t level,
+                            uint32_t pname);
+
+/*
+ * The bytes a texture level's image packs into by the pack state
+ * (glGetTexImage), or its compressed size (format 0: glGetCompressedTexImage);
+ * the level asked of GL first.
+ */
+int64_t RgTexLevelBytes(RgTextureBy by, uint32_t object, uint32_t target, int32_t level,
+                        uint32_t format, uint32_t type);
+
+/*
+ * Checked mode: the texture level must have an image (Mesa 22.3 ends the
+ * process on glMultiTexSubImage2DEXT into none, and on
+ * glGetCompressedTextureImageEXT of a target that names no image);
+ * {RUVEX GL VALUE command} otherwise.  targetArg is the target's
+ * argument number; the level's follows it.
+ */
+int RuvexglTextureImageCheck(Tcl_Interp *interp, RgTextureBy by, uint32_t object,
+                             uint32_t target, int32_t level, const char *command, int targetArg);
+
+/* The values glGetActiveUniformBlockiv writes for pname. */
+int64_t RgBlockQueryCount(uint32_t program, uint32_t block, uint32_t pname);
+
+/*
  * A const input array of numbers also takes a Tcl list of numbers: it is
  * converted once, element by element with the conversion of the declared
  * element type, into a zero-filled block that lives as long as the

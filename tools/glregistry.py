@@ -312,9 +312,50 @@ def element_count(command, param):
     if match:
         other = command.param(match.group(1))
         if other is not None and other.depth == 0 and other.base == 'GLenum' \
-                and other.name == 'pname':
-            return 'RgPnameCount(a_pname)'
+                and (other.name == 'pname' or INDEXED_GETTER.search(command.name)):
+            return 'RgPnameCount(a_%s)' % other.name
+    form = STATE_LENGTHS.get(text)
+    if form and all(command.param(n) is not None and command.param(n).depth == 0
+                    for n in re.findall(r'a_(\w+)', form)):
+        return form
+    if text in TEXTURE_LEVEL_LENGTHS:
+        # The image of a texture level (glGetTexImage, glGetCompressedTexImage),
+        # by the level's size as GL states it.
+        first = command.params[0].name
+        by = {'texture': 'RG_TEXTURE_NAMED', 'texunit': 'RG_TEXTURE_UNIT'}.get(first,
+                                                                              'RG_TEXTURE_BOUND')
+        level = 'a_lod' if command.param('lod') else 'a_level'
+        formats = 'a_format, a_type' if command.param('format') else '0, 0'
+        return 'RgTexLevelBytes(%s, %s, a_target, %s, %s)' % (
+            by, 'a_' + first if by != 'RG_TEXTURE_BOUND' else '0', level, formats)
     return None
+
+
+# The lengths of a texture level's image, uncompressed and compressed.
+TEXTURE_LEVEL_LENGTHS = ('COMPSIZE(target,level,format,type)', 'COMPSIZE(target,level)',
+                         'COMPSIZE(target,lod)')
+
+# The indexed getters, whose pname gl.xml names target (glGetIntegeri_v),
+# and NV's 64-bit one, whose pname is value.
+INDEXED_GETTER = re.compile(r'^glGet\w*(i_v|Indexedv)\w*$|^glGetIntegerui64v')
+
+# COMPSIZE forms computed from several arguments or from GL's state
+# (gl/state_lengths.cpp): C expressions of the values GL reaches.
+STATE_LENGTHS = {
+    'COMPSIZE(format,type)': 'RgPixelBytes(a_format, a_type)',
+    # GL_COLOR: four values; GL_DEPTH, GL_STENCIL: one.
+    'COMPSIZE(buffer)': '(a_buffer == 0x1800 ? 4 : 1)',
+    'COMPSIZE(n,type)': 'RgCallListsBytes(a_n, a_type)',
+    'COMPSIZE(target,stride,order)': 'RgMapValues(a_target, a_stride, a_order, 0, 1)',
+    'COMPSIZE(target,ustride,uorder,vstride,vorder)':
+        'RgMapValues(a_target, a_ustride, a_uorder, a_vstride, a_vorder)',
+    'COMPSIZE(target,query)': 'RgMapQueryCount(a_target, a_query)',
+    'COMPSIZE(map)': 'RgPixelMapCount(a_map)',
+    'COMPSIZE(size)': '(int64_t) a_size',
+    'COMPSIZE(program,uniformBlockIndex,pname)':
+        'RgBlockQueryCount(a_program, a_uniformBlockIndex, a_pname)',
+    'COMPSIZE(program,bufferIndex,pname)': 'RgBlockQueryCount(a_program, a_bufferIndex, a_pname)',
+}
 
 
 def image_bytes(command, param):
@@ -423,7 +464,18 @@ STATE_CHECKS = {
     # rectangle, multisample), or a negative level.
     'glInvalidateTexSubImage':
         'RuvexglTextureLevelCheck(interp, a_texture, a_level, "glInvalidateTexSubImage", 2)',
+    # A target that names no image, or a level without one.
+    'glGetCompressedTextureImageEXT':
+        'RuvexglTextureImageCheck(interp, RG_TEXTURE_NAMED, a_texture, a_target, a_lod, '
+        '"glGetCompressedTextureImageEXT", 2)',
+    'glGetCompressedMultiTexImageEXT':
+        'RuvexglTextureImageCheck(interp, RG_TEXTURE_UNIT, a_texunit, a_target, a_lod, '
+        '"glGetCompressedMultiTexImageEXT", 2)',
 }
+for dimensions in (1, 2, 3):
+    STATE_CHECKS["glMultiTexSubImage%dDEXT" % dimensions] = (
+        'RuvexglTextureImageCheck(interp, RG_TEXTURE_UNIT, a_texunit, a_target, a_level, '
+        '"glMultiTexSubImage%dDEXT", 2)' % dimensions)
 
 # What checked mode does after the call instead of asking glGetError: not
 # after the query itself, which would take the error the script asks for;
@@ -694,6 +746,68 @@ def read_legacy(header, ignored_file):
 # image_bytes.)
 LENGTH_ADDITIONS = {
     ('glCreateMemoryObjectsEXT', 'memoryObjects'): 'n',
+    # The DSA forms of sized commands, which gl.xml leaves without one.
+    ('glNamedBufferData', 'data'): 'size',
+    ('glGetNamedBufferSubData', 'data'): 'size',
+    ('glLGPUNamedBufferSubDataNVX', 'data'): 'size',
+    ('glMulticastBufferSubDataNV', 'data'): 'size',
+    ('glClearNamedBufferData', 'data'): 'COMPSIZE(format,type)',
+    ('glClearNamedBufferSubData', 'data'): 'COMPSIZE(format,type)',
+    ('glClearNamedFramebufferfv', 'value'): 'COMPSIZE(buffer)',
+    ('glClearNamedFramebufferiv', 'value'): 'COMPSIZE(buffer)',
+    ('glClearNamedFramebufferuiv', 'value'): 'COMPSIZE(buffer)',
+    ('glNamedFramebufferDrawBuffers', 'bufs'): 'n',
+    ('glInvalidateNamedFramebufferData', 'attachments'): 'numAttachments',
+    ('glInvalidateNamedFramebufferSubData', 'attachments'): 'numAttachments',
+    ('glVertexArrayVertexBuffers', 'buffers'): 'count',
+    ('glVertexArrayVertexBuffers', 'offsets'): 'count',
+    ('glVertexArrayVertexBuffers', 'strides'): 'count',
+    ('glTextureParameterfv', 'param'): 'COMPSIZE(pname)',
+    ('glTextureParameteriv', 'param'): 'COMPSIZE(pname)',
+    ('glTextureParameterIiv', 'params'): 'COMPSIZE(pname)',
+    ('glTextureParameterIuiv', 'params'): 'COMPSIZE(pname)',
+    ('glMemoryObjectParameterivEXT', 'params'): 'COMPSIZE(pname)',
+    ('glSemaphoreParameterivNV', 'params'): 'COMPSIZE(pname)',
+    ('glSemaphoreParameterui64vEXT', 'params'): 'COMPSIZE(pname)',
+    ('glSpecializeShader', 'pConstantIndex'): 'numSpecializationConstants',
+    ('glSpecializeShader', 'pConstantValue'): 'numSpecializationConstants',
+    ('glSpecializeShaderARB', 'pConstantIndex'): 'numSpecializationConstants',
+    ('glSpecializeShaderARB', 'pConstantValue'): 'numSpecializationConstants',
+    ('glVertexAttribL1ui64vARB', 'v'): '1',
+    ('glMatrixLoad3x2fNV', 'm'): '6',
+    ('glMatrixMult3x2fNV', 'm'): '6',
+    ('glMatrixLoad3x3fNV', 'm'): '9',
+    ('glMatrixMult3x3fNV', 'm'): '9',
+    ('glMatrixLoadTranspose3x3fNV', 'm'): '9',
+    ('glMatrixMultTranspose3x3fNV', 'm'): '9',
+    ('glGetCoverageModulationTableNV', 'v'): 'bufSize',
+    ('glGetPerfQueryDataINTEL', 'data'): 'dataSize',
+    # Sizes in bytes of the robust getters.
+    ('glGetnMapfv', 'v'): 'bufSize / 4',
+    ('glGetnMapiv', 'v'): 'bufSize / 4',
+    ('glGetnMapdv', 'v'): 'bufSize / 8',
+    ('glGetnPixelMapfv', 'values'): 'bufSize / 4',
+    ('glGetnPixelMapuiv', 'values'): 'bufSize / 4',
+    ('glGetnPixelMapusv', 'values'): 'bufSize / 2',
+    # Arrays of count viewports, rectangles, ranges, sample locations.
+    ('glViewportArrayv', 'v'): 'count*4',
+    ('glMulticastViewportArrayvNVX', 'v'): 'count*4',
+    ('glScissorArrayv', 'v'): 'count*4',
+    ('glScissorExclusiveArrayvNV', 'v'): 'count*4',
+    ('glMulticastScissorArrayvNVX', 'v'): 'count*4',
+    ('glWindowRectanglesEXT', 'box'): 'count*4',
+    ('glDepthRangeArrayv', 'v'): 'count*2',
+    ('glDepthRangeArraydvNV', 'v'): 'count*2',
+    ('glTransformFeedbackAttribsNV', 'attribs'): 'count*3',
+    ('glFramebufferSampleLocationsfvARB', 'v'): 'count*2',
+    ('glFramebufferSampleLocationsfvNV', 'v'): 'count*2',
+    ('glNamedFramebufferSampleLocationsfvARB', 'v'): 'count*2',
+    ('glNamedFramebufferSampleLocationsfvNV', 'v'): 'count*2',
+    ('glMulticastFramebufferSampleLocationsfvNV', 'v'): 'count*2',
+    # One count for each of the uniforms named.
+    ('glGetActiveUniformsiv', 'params'): 'uniformCount',
+    ('glGetUniformIndices', 'uniformIndices'): 'uniformCount',
+    ('glGetActiveAtomicCounterBufferiv', 'params'): 'COMPSIZE(program,bufferIndex,pname)',
 }
 
 

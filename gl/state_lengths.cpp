@@ -1,0 +1,196 @@
+/*
+ * state_lengths.cpp --
+ *
+ *	The lengths of arrays that gl.xml gives as COMPSIZE of several
+ *	arguments or of GL's state: call lists, evaluator maps, pixel maps,
+ *	texture level images, uniform block indices.  What is read from GL is
+ *	read untraced (RgUntraced), so that a trace shows the script's calls
+ *	only, and only where GL would accept the call: a query GL refuses
+ *	would leave an error for the script to meet that its call did not
+ *	make.  -1 (nothing checked) where GL refuses the call itself.
+ */
+
+#include <GL/gl.h>
+
+#include "commands.h"
+
+int64_t
+RgCallListsBytes(int64_t n, uint32_t type)
+{
+    int64_t size;
+
+    switch (type) {
+    case 0x1400: case 0x1401:	/* byte, unsigned byte */
+        size = 1;
+        break;
+    case 0x1402: case 0x1403: case 0x1407:	/* short, unsigned short, 2 bytes */
+        size = 2;
+        break;
+    case 0x1408:		/* 3 bytes */
+        size = 3;
+        break;
+    case 0x1404: case 0x1405: case 0x1406: case 0x1409:	/* int, unsigned, float, 4 bytes */
+        size = 4;
+        break;
+    default:
+        return -1;
+    }
+    return n < 0 ? -1 : n * size;
+}
+
+/* The values of one control point of an evaluator map target; 0 for no map. */
+static int64_t
+MapComponents(uint32_t target, int *dimensions)
+{
+    static const int64_t components[] = {4, 1, 3, 1, 2, 3, 4, 3, 4};
+
+    if (target >= 0x0D90 && target <= 0x0D98) {		/* GL_MAP1_COLOR_4 ... VERTEX_4 */
+        *dimensions = 1;
+        return components[target - 0x0D90];
+    }
+    if (target >= 0x0DB0 && target <= 0x0DB8) {		/* GL_MAP2_COLOR_4 ... VERTEX_4 */
+        *dimensions = 2;
+        return components[target - 0x0DB0];
+    }
+    return 0;
+}
+
+int64_t
+RgMapValues(uint32_t target, int64_t ustride, int64_t uorder, int64_t vstride, int64_t vorder)
+{
+    int dimensions = 0;
+    int64_t k = MapComponents(target, &dimensions);
+
+    /* GL refuses orders below 1 and strides shorter than a point. */
+    if (k == 0 || uorder < 1 || vorder < 1 || ustride < k || (vorder > 1 && vstride < k)) {
+        return -1;
+    }
+    return (uorder - 1) * ustride + (vorder - 1) * vstride + k;
+}
+
+int64_t
+RgMapQueryCount(uint32_t target, uint32_t query)
+{
+    typedef void (APIENTRY *GetMapiv)(GLenum, GLenum, GLint *);
+    int dimensions = 0;
+    int64_t k = MapComponents(target, &dimensions);
+    GLint order[2] = {0, 0};
+
+    if (k == 0) {
+        return -1;
+    }
+    switch (query) {
+    case 0x0A01:	/* GL_ORDER */
+        return dimensions;
+    case 0x0A02:	/* GL_DOMAIN */
+        return 2 * dimensions;
+    case 0x0A00:	/* GL_COEFF: the map's points */
+        break;
+    default:
+        return -1;
+    }
+    GetMapiv get = (GetMapiv) RgUntraced("glGetMapiv");
+    if (!get) {
+        return -1;
+    }
+    get(target, 0x0A01, order);
+    return dimensions == 1 ? k * order[0] : k * order[0] * order[1];
+}
+
+int64_t
+RgPixelMapCount(uint32_t map)
+{
+    /* GL_PIXEL_MAP_I_TO_I ... B_TO_B; each map's size is 0x40 above it. */
+    if (map < 0x0C70 || map > 0x0C79) {
+        return -1;
+    }
+    return RgStateInteger(map + 0x40);
+}
+
+bool
+RgImageTarget(uint32_t target)
+{
+    switch (target) {
+    case 0x0DE0: case 0x0DE1: case 0x806F:	/* 1D, 2D, 3D */
+    case 0x8C18: case 0x8C1A: case 0x84F5:	/* 1D and 2D arrays, rectangle */
+    case 0x9009:				/* cube map array */
+        return true;
+    default:
+        return target >= 0x8515 && target <= 0x851A;	/* the cube map faces */
+    }
+}
+
+int64_t
+RgTexLevelParameter(RgTextureBy by, uint32_t object, uint32_t target, int32_t level,
+                    uint32_t pname)
+{
+    typedef void (APIENTRY *Bound)(GLenum, GLint, GLenum, GLint *);
+    typedef void (APIENTRY *Named)(GLuint, GLenum, GLint, GLenum, GLint *);
+    static Bound bound;
+    static Named named, unit;
+    GLint value = 0;
+
+    switch (by) {
+    case RG_TEXTURE_BOUND:
+        if (!bound) bound = (Bound) RgUntraced("glGetTexLevelParameteriv");
+        if (bound) bound(target, level, pname, &value);
+        break;
+    case RG_TEXTURE_NAMED:
+        if (!named) named = (Named) RgUntraced("glGetTextureLevelParameterivEXT");
+        if (named) named(object, target, level, pname, &value);
+        break;
+    case RG_TEXTURE_UNIT:
+        if (!unit) unit = (Named) RgUntraced("glGetMultiTexLevelParameterivEXT");
+        if (unit) unit(object, target, level, pname, &value);
+        break;
+    }
+    return value;
+}
+
+int64_t
+RgTexLevelBytes(RgTextureBy by, uint32_t object, uint32_t target, int32_t level,
+                uint32_t format, uint32_t type)
+{
+    if (!RgImageTarget(target) || level < 0 || level > 31) {
+        return -1;
+    }
+    if (format == 0) {
+        /* GL_TEXTURE_COMPRESSED first: the size of an uncompressed image is an error. */
+        if (!RgTexLevelParameter(by, object, target, level, 0x86A1)) {
+            return -1;
+        }
+        return RgTexLevelParameter(by, object, target, level, 0x86A0);
+    }
+    int64_t width = RgTexLevelParameter(by, object, target, level, 0x1000);	/* GL_TEXTURE_WIDTH */
+    int64_t height = RgTexLevelParameter(by, object, target, level, 0x1001);
+    int64_t depth = RgTexLevelParameter(by, object, target, level, 0x8071);	/* GL_TEXTURE_DEPTH */
+    return RgImageBytes(format, type, width, height, depth, 1);
+}
+
+int64_t
+RgBlockQueryCount(uint32_t program, uint32_t block, uint32_t pname)
+{
+    typedef void (APIENTRY *Query)(GLuint, GLuint, GLenum, GLint *);
+    const char *name;
+    GLenum count;
+    GLint value = 0;
+
+    switch (pname) {
+    case 0x8A43:	/* GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES */
+        name = "glGetActiveUniformBlockiv";
+        count = 0x8A42;	/* GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS */
+        break;
+    case 0x92C6:	/* GL_ATOMIC_COUNTER_BUFFER_ACTIVE_ATOMIC_COUNTER_INDICES */
+        name = "glGetActiveAtomicCounterBufferiv";
+        count = 0x92C5;	/* GL_ATOMIC_COUNTER_BUFFER_ACTIVE_ATOMIC_COUNTERS */
+        break;
+    default:
+        return 1;
+    }
+    Query query = (Query) RgUntraced(name);
+    if (!query) {
+        return -1;
+    }
+    query(program, block, count, &value);
+    return value;
+}
