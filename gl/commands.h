@@ -247,6 +247,19 @@ int64_t RgTexLevelBytes(RgTextureBy by, uint32_t object, uint32_t target, int32_
 int RuvexglTextureImageCheck(Tcl_Interp *interp, RgTextureBy by, uint32_t object,
                              uint32_t target, int32_t level, const char *command, int targetArg);
 
+/*
+ * The values glGetUniformfv and its kin write: the components of the
+ * uniform at the location (16 for a mat4), found among the program's
+ * uniforms (GL 4.3's resource query).
+ */
+int64_t RgUniformValues(uint32_t program, int32_t location);
+
+/*
+ * The bytes glGetProgramStringARB writes (program 0) or
+ * glGetNamedProgramStringEXT: the program's GL_PROGRAM_LENGTH_ARB.
+ */
+int64_t RgProgramStringBytes(uint32_t program, uint32_t target, uint32_t pname);
+
 /* The values glGetActiveUniformBlockiv writes for pname. */
 int64_t RgBlockQueryCount(uint32_t program, uint32_t block, uint32_t pname);
 

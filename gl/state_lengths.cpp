@@ -194,3 +194,89 @@ RgBlockQueryCount(uint32_t program, uint32_t block, uint32_t pname)
     query(program, block, count, &value);
     return value;
 }
+
+/* The components of a uniform's type (GL_FLOAT_MAT4: 16); 1 for the opaque types. */
+static int64_t
+UniformComponents(GLint type)
+{
+    switch (type) {
+    case 0x8B50: case 0x8B53: case 0x8B57: case 0x8DC6:	/* vec2, ivec2, bvec2, uvec2 */
+    case 0x8FFC: case 0x8FE9: case 0x8FF5:		/* dvec2, i64vec2, u64vec2 */
+        return 2;
+    case 0x8B51: case 0x8B54: case 0x8B58: case 0x8DC7:	/* the vec3s */
+    case 0x8FFD: case 0x8FEA: case 0x8FF6:
+        return 3;
+    case 0x8B52: case 0x8B55: case 0x8B59: case 0x8DC8:	/* the vec4s */
+    case 0x8FFE: case 0x8FEB: case 0x8FF7:
+    case 0x8B5A: case 0x8F46:				/* mat2, dmat2 */
+        return 4;
+    case 0x8B65: case 0x8B67: case 0x8F49: case 0x8F4B:	/* mat2x3, mat3x2 */
+        return 6;
+    case 0x8B66: case 0x8B69: case 0x8F4A: case 0x8F4D:	/* mat2x4, mat4x2 */
+        return 8;
+    case 0x8B5B: case 0x8F47:				/* mat3 */
+        return 9;
+    case 0x8B68: case 0x8B6A: case 0x8F4C: case 0x8F4E:	/* mat3x4, mat4x3 */
+        return 12;
+    case 0x8B5C: case 0x8F48:				/* mat4 */
+        return 16;
+    default:
+        return 1;
+    }
+}
+
+int64_t
+RgUniformValues(uint32_t program, int32_t location)
+{
+    typedef GLboolean (APIENTRY *IsProgram)(GLuint);
+    typedef void (APIENTRY *GetProgramiv)(GLuint, GLenum, GLint *);
+    typedef void (APIENTRY *GetResourceiv)(GLuint, GLenum, GLuint, GLsizei, const GLenum *,
+                                           GLsizei, GLsizei *, GLint *);
+    static const GLenum properties[] = {0x930E, 0x92FA, 0x92FB};	/* location, type, array size */
+    IsProgram isProgram = (IsProgram) RgUntraced("glIsProgram");
+    GetProgramiv getProgram = (GetProgramiv) RgUntraced("glGetProgramiv");
+    GetResourceiv getResource = (GetResourceiv) RgUntraced("glGetProgramResourceiv");
+    GLint linked = 0;
+    GLint uniforms = 0;
+
+    /* GL refuses the call for no location, no program, or one not linked. */
+    if (location < 0 || !isProgram || !getProgram || !getResource || !isProgram(program)) {
+        return -1;
+    }
+    getProgram(program, 0x8B82, &linked);		/* GL_LINK_STATUS */
+    if (!linked) {
+        return -1;
+    }
+    getProgram(program, 0x8B86, &uniforms);		/* GL_ACTIVE_UNIFORMS */
+    for (GLint i = 0; i < uniforms; i++) {
+        GLint values[3] = {-1, 0, 0};
+        getResource(program, 0x92E1, (GLuint) i, 3, properties, 3, nullptr, values);	/* GL_UNIFORM */
+        if (values[0] >= 0 && location >= values[0] && location < values[0] + values[2]) {
+            return UniformComponents(values[1]);
+        }
+    }
+    return -1;
+}
+
+int64_t
+RgProgramStringBytes(uint32_t program, uint32_t target, uint32_t pname)
+{
+    typedef void (APIENTRY *Bound)(GLenum, GLenum, GLint *);
+    typedef void (APIENTRY *Named)(GLuint, GLenum, GLenum, GLint *);
+    GLint length = 0;
+
+    /* GL_PROGRAM_STRING_ARB of a vertex or fragment program. */
+    if (pname != 0x8628 || (target != 0x8620 && target != 0x8804)) {
+        return -1;
+    }
+    if (program == 0) {
+        Bound get = (Bound) RgUntraced("glGetProgramivARB");
+        if (!get) return -1;
+        get(target, 0x8627, &length);			/* GL_PROGRAM_LENGTH_ARB */
+    } else {
+        Named get = (Named) RgUntraced("glGetNamedProgramivEXT");
+        if (!get) return -1;
+        get(program, target, 0x8627, &length);
+    }
+    return length;
+}

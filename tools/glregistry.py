@@ -355,6 +355,10 @@ STATE_LENGTHS = {
     'COMPSIZE(program,uniformBlockIndex,pname)':
         'RgBlockQueryCount(a_program, a_uniformBlockIndex, a_pname)',
     'COMPSIZE(program,bufferIndex,pname)': 'RgBlockQueryCount(a_program, a_bufferIndex, a_pname)',
+    'COMPSIZE(program,location)': 'RgUniformValues(a_program, a_location)',
+    'COMPSIZE(programObj,location)': 'RgUniformValues(a_programObj, a_location)',
+    'COMPSIZE(target,pname)': 'RgProgramStringBytes(0, a_target, a_pname)',
+    'COMPSIZE(program,target,pname)': 'RgProgramStringBytes(a_program, a_target, a_pname)',
 }
 
 
@@ -476,6 +480,13 @@ for dimensions in (1, 2, 3):
     STATE_CHECKS["glMultiTexSubImage%dDEXT" % dimensions] = (
         'RuvexglTextureImageCheck(interp, RG_TEXTURE_UNIT, a_texunit, a_target, a_level, '
         '"glMultiTexSubImage%dDEXT", 2)' % dimensions)
+
+# Texts with a length that Mesa 22.3 reads to their terminating zero all
+# the same (its program parser runs strlen): the block must hold a zero.
+READ_TO_ZERO = {
+    ('glProgramStringARB', 'string'),
+    ('glNamedProgramStringEXT', 'string'),
+}
 
 # What checked mode does after the call instead of asking glGetError: not
 # after the query itself, which would take the error the script asks for;
@@ -782,6 +793,12 @@ LENGTH_ADDITIONS = {
     ('glMatrixMultTranspose3x3fNV', 'm'): '9',
     ('glGetCoverageModulationTableNV', 'v'): 'bufSize',
     ('glGetPerfQueryDataINTEL', 'data'): 'dataSize',
+    ('glGetTextureImage', 'pixels'): 'bufSize',
+    ('glGetTextureSubImage', 'pixels'): 'bufSize',
+    ('glGetCompressedTextureImage', 'pixels'): 'bufSize',
+    ('glGetCompressedTextureSubImage', 'pixels'): 'bufSize',
+    # The named form needs the target too.
+    ('glGetNamedProgramStringEXT', 'string'): 'COMPSIZE(program,target,pname)',
     # Sizes in bytes of the robust getters.
     ('glGetnMapfv', 'v'): 'bufSize / 4',
     ('glGetnMapiv', 'v'): 'bufSize / 4',
@@ -1125,6 +1142,9 @@ def write_command(out, command, index, form=None):
                 body.append('RgPointerSpan(interp, %s, &%s, &%s_available, %s, %s, %s, %d, "%s")' % (
                     obj, var, var, p.tag(), null, cname, num, p.shown))
                 lists.append(block_check(var, reach(command, p), cname, num, p.shown))
+                if (command.name, p.name) in READ_TO_ZERO:
+                    lists.append('if (RuvexglTerminated(interp, %s, %s_available, %s, %d, "%s") != TCL_OK) return TCL_ERROR;' % (
+                        var, var, cname, num, p.shown))
             else:
                 body.append('RgPointer(interp, %s, &%s, %s, %s, %s, %d, "%s")' % (
                     obj, var, p.tag(), null, cname, num, p.shown))
