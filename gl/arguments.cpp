@@ -563,6 +563,13 @@ RgStringLength(Tcl_Interp *interp, int64_t length, int available, const char *co
 }
 
 int
+RuvexglStrideError(Tcl_Interp *interp, const char *command, int argnum, const char *type)
+{
+    return ArgErrorText(interp, "ValueError", "negative stride ", command, argnum,
+                        type);
+}
+
+int
 RgNegativeCountError(Tcl_Interp *interp, const char *command, int argnum, const char *type)
 {
     return ArgErrorText(interp, "ValueError", "negative count ", command, argnum, type);

@@ -196,6 +196,20 @@ int64_t RgPixelBytes(uint32_t format, uint32_t type);
 /* The bytes glCallLists reads: n names of type. */
 int64_t RgCallListsBytes(int64_t n, uint32_t type);
 
+extern "C" {
+/*
+ * The bytes GLU reads of a NURBS or trimming curve's or surface's control
+ * points (gluNurbsCurve, gluNurbsSurface, gluPwlCurve): uPoints x vPoints
+ * points of the type's components, strides apart; -1 where GLU refuses
+ * the call, -2 for a negative stride (RuvexglStrideError).
+ */
+int64_t RuvexglNurbsBytes(int64_t uPoints, int64_t uStride, int64_t vPoints, int64_t vStride,
+                          unsigned int type);
+
+/* The ValueError of a negative stride. */
+int RuvexglStrideError(Tcl_Interp *interp, const char *command, int argnum, const char *type);
+}
+
 /*
  * The values glMap1 and glMap2 read: (uorder-1) x ustride + (vorder-1) x
  * vstride + the target's components (glMap1: vorder 1).

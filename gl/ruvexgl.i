@@ -284,6 +284,39 @@ if (RuvexCheckBytes(interp, DATA, (long long) RuvexglImageBytes(FORMAT, PIXELTYP
 %ruvexgl_glu_image(gluScaleImage,
     %ruvexgl_image_check(arg5, 5, "void const *", arg1, arg4, arg2, arg3, 1, 0)
     %ruvexgl_image_check(arg9, 9, "GLvoid *", arg1, arg8, arg6, arg7, 1, 1))
+/*
+ * NURBS: the knots (as many as the count says) and the control points (by
+ * the counts less the orders, the strides and the type); a property read
+ * back is one value.
+ */
+%header %{
+int64_t RuvexglNurbsBytes(int64_t uPoints, int64_t uStride, int64_t vPoints, int64_t vStride,
+                          unsigned int type);
+int RuvexglStrideError(Tcl_Interp *interp, const char *command, int argnum, const char *type);
+%}
+%define %ruvexgl_points_check(DATA, NUM, STRIDENUM, UPOINTS, USTRIDE, VPOINTS, VSTRIDE, MAPTYPE)
+{
+    long long bytes = (long long) RuvexglNurbsBytes(UPOINTS, USTRIDE, VPOINTS, VSTRIDE, MAPTYPE);
+    if (bytes == -2) {
+        RuvexglStrideError(interp, "$symname", STRIDENUM, "GLint");
+        SWIG_fail;
+    }
+    if (RuvexCheckBytes(interp, DATA, bytes, "$symname", NUM, "GLfloat *") != TCL_OK) SWIG_fail;
+}
+%enddef
+%ruvexgl_glu_image(gluNurbsCurve,
+    if (RuvexCheckBytes(interp, arg3, (long long) arg2 * 4, "$symname", 3, "GLfloat *") != TCL_OK) SWIG_fail;
+    %ruvexgl_points_check(arg5, 5, 4, (int64_t) arg2 - arg6, arg4, 1, 0, arg7))
+%ruvexgl_glu_image(gluNurbsSurface,
+    if (RuvexCheckBytes(interp, arg3, (long long) arg2 * 4, "$symname", 3, "GLfloat *") != TCL_OK) SWIG_fail;
+    if (RuvexCheckBytes(interp, arg5, (long long) arg4 * 4, "$symname", 5, "GLfloat *") != TCL_OK) SWIG_fail;
+    %ruvexgl_points_check(arg8, 8, 6, (int64_t) arg2 - arg9, arg6, (int64_t) arg4 - arg10, arg7, arg11))
+%ruvexgl_glu_image(gluPwlCurve,
+    %ruvexgl_points_check(arg3, 3, 4, arg2, arg4, 1, 0, arg5))
+%ruvexgl_glu_image(gluGetNurbsProperty,
+    if (RuvexCheckBytes(interp, arg3, 4, "$symname", 3, "GLfloat *") != TCL_OK) SWIG_fail;)
+%ruvexgl_glu_image(gluGetTessProperty,
+    if (RuvexCheckBytes(interp, arg3, 8, "$symname", 3, "GLdouble *") != TCL_OK) SWIG_fail;)
 %exception {
     {
         const int checked = RuvexglChecking(interp);

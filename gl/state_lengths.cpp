@@ -56,6 +56,25 @@ MapComponents(uint32_t target, int *dimensions)
 }
 
 int64_t
+RuvexglNurbsBytes(int64_t uPoints, int64_t uStride, int64_t vPoints, int64_t vStride,
+                  unsigned int type)
+{
+    int dimensions = 0;
+    int64_t k = type == 100210 ? 2 : type == 100211 ? 3	/* GLU_MAP1_TRIM_2, _3 */
+                                   : MapComponents(type, &dimensions);
+
+    /* GLU refuses no points and types it does not know, and reads nothing. */
+    if (k == 0 || uPoints < 1 || vPoints < 1) {
+        return -1;
+    }
+    /* A negative stride would read before the block. */
+    if ((uPoints > 1 && uStride < 0) || (vPoints > 1 && vStride < 0)) {
+        return -2;
+    }
+    return ((uPoints - 1) * uStride + (vPoints - 1) * vStride + k) * (int64_t) sizeof(GLfloat);
+}
+
+int64_t
 RgMapValues(uint32_t target, int64_t ustride, int64_t uorder, int64_t vstride, int64_t vorder)
 {
     int dimensions = 0;
