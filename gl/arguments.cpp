@@ -607,10 +607,12 @@ RgPnameCount(uint32_t pname)
     case 0x8626: case 0x8E74:			/* current vertex attribute, outer level */
     case 0x8154: case 0x8014: case 0x8015:	/* convolution border colour, scale, bias */
     case 0x80D6: case 0x80D7:			/* colour table scale, bias */
+    case 0x845F: case 0x8F12:			/* raster secondary colour, window rectangle */
         return 4;
     case 0x8267:				/* compute work group size */
         return 3;
     case 0x8E73: case 0x8891: case 0x9381:	/* inner level, depth bounds, line widths */
+    case 0x8E50: case 0x9341:			/* sample position, programmable location */
         return 2;
     /* Lists as long as the implementation makes them. */
     case 0x86A3:				/* compressed texture formats */

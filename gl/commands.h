@@ -193,8 +193,8 @@ int64_t RgPixelBytes(uint32_t format, uint32_t type);
  * arguments itself.
  */
 
-/* The bytes glCallLists reads: n names of type. */
-int64_t RgCallListsBytes(int64_t n, uint32_t type);
+/* The bytes of n values of a GL type (glCallLists names, glDrawElements indices). */
+int64_t RgTypedBytes(int64_t n, uint32_t type);
 
 extern "C" {
 /*
@@ -209,6 +209,12 @@ int64_t RuvexglNurbsBytes(int64_t uPoints, int64_t uStride, int64_t vPoints, int
 /* The ValueError of a negative stride. */
 int RuvexglStrideError(Tcl_Interp *interp, const char *command, int argnum, const char *type);
 }
+
+/*
+ * The bytes of count draw records of size bytes, stride apart (0: packed)
+ * that glMultiDrawArraysIndirect and its kin read.
+ */
+int64_t RgIndirectBytes(int64_t count, int64_t stride, int64_t size);
 
 /*
  * The values glMap1 and glMap2 read: (uorder-1) x ustride + (vorder-1) x

@@ -15,7 +15,7 @@
 #include "commands.h"
 
 int64_t
-RgCallListsBytes(int64_t n, uint32_t type)
+RgTypedBytes(int64_t n, uint32_t type)
 {
     int64_t size;
 
@@ -36,6 +36,15 @@ RgCallListsBytes(int64_t n, uint32_t type)
         return -1;
     }
     return n < 0 ? -1 : n * size;
+}
+
+int64_t
+RgIndirectBytes(int64_t count, int64_t stride, int64_t size)
+{
+    if (count <= 0 || stride < 0) {
+        return count == 0 ? 0 : -1;
+    }
+    return (count - 1) * (stride ? stride : size) + size;
 }
 
 /* The values of one control point of an evaluator map target; 0 for no map. */

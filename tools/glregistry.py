@@ -345,7 +345,7 @@ STATE_LENGTHS = {
     'COMPSIZE(format,type)': 'RgPixelBytes(a_format, a_type)',
     # GL_COLOR: four values; GL_DEPTH, GL_STENCIL: one.
     'COMPSIZE(buffer)': '(a_buffer == 0x1800 ? 4 : 1)',
-    'COMPSIZE(n,type)': 'RgCallListsBytes(a_n, a_type)',
+    'COMPSIZE(n,type)': 'RgTypedBytes(a_n, a_type)',
     'COMPSIZE(target,stride,order)': 'RgMapValues(a_target, a_stride, a_order, 0, 1)',
     'COMPSIZE(target,ustride,uorder,vstride,vorder)':
         'RgMapValues(a_target, a_ustride, a_uorder, a_vstride, a_vorder)',
@@ -355,6 +355,13 @@ STATE_LENGTHS = {
     'COMPSIZE(program,uniformBlockIndex,pname)':
         'RgBlockQueryCount(a_program, a_uniformBlockIndex, a_pname)',
     'COMPSIZE(program,bufferIndex,pname)': 'RgBlockQueryCount(a_program, a_bufferIndex, a_pname)',
+    # Indices read from client memory where no element buffer is bound.
+    'COMPSIZE(count,type)': 'RgTypedBytes(a_count, a_type)',
+    # Draw commands read from client memory where no indirect buffer is bound.
+    'INDIRECT(drawcount,stride,16)': 'RgIndirectBytes(a_drawcount, a_stride, 16)',
+    'INDIRECT(drawcount,stride,20)': 'RgIndirectBytes(a_drawcount, a_stride, 20)',
+    'INDIRECT(primcount,stride,16)': 'RgIndirectBytes(a_primcount, a_stride, 16)',
+    'INDIRECT(primcount,stride,20)': 'RgIndirectBytes(a_primcount, a_stride, 20)',
     'COMPSIZE(program,location)': 'RgUniformValues(a_program, a_location)',
     'COMPSIZE(programObj,location)': 'RgUniformValues(a_programObj, a_location)',
     'COMPSIZE(target,pname)': 'RgProgramStringBytes(0, a_target, a_pname)',
@@ -793,6 +800,18 @@ LENGTH_ADDITIONS = {
     ('glMatrixMultTranspose3x3fNV', 'm'): '9',
     ('glGetCoverageModulationTableNV', 'v'): 'bufSize',
     ('glGetPerfQueryDataINTEL', 'data'): 'dataSize',
+    ('glTextureSubImage1D', 'pixels'): 'COMPSIZE(format,type,width)',
+    ('glTextureSubImage2D', 'pixels'): 'COMPSIZE(format,type,width,height)',
+    ('glTextureSubImage3D', 'pixels'): 'COMPSIZE(format,type,width,height,depth)',
+    ('glCompressedTextureSubImage1D', 'data'): 'imageSize',
+    ('glCompressedTextureSubImage2D', 'data'): 'imageSize',
+    ('glCompressedTextureSubImage3D', 'data'): 'imageSize',
+    ('glDrawArraysIndirect', 'indirect'): '16',
+    ('glDrawElementsIndirect', 'indirect'): '20',
+    ('glMultiDrawArraysIndirect', 'indirect'): 'INDIRECT(drawcount,stride,16)',
+    ('glMultiDrawElementsIndirect', 'indirect'): 'INDIRECT(drawcount,stride,20)',
+    ('glMultiDrawArraysIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,16)',
+    ('glMultiDrawElementsIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,20)',
     ('glGetTextureImage', 'pixels'): 'bufSize',
     ('glGetTextureSubImage', 'pixels'): 'bufSize',
     ('glGetCompressedTextureImage', 'pixels'): 'bufSize',
