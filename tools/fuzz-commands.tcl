@@ -916,7 +916,8 @@ proc run {argv} {
     # By the fault the crashing call carried (the first one named).
     set causes {}
     foreach c $::crashes {
-        lassign $c bi k
+        lassign $c bi k status kind
+        if {$kind eq "timeout"} continue
         set label [lindex [split [lindex $::batchLines($bi) 1 $k] \;] 0]
         regsub {^arg \d+ [^:]*: } $label {} label
         if {$label eq ""} {set label "no pointer or count fault (an enum, a flag, a state)"}
