@@ -217,6 +217,12 @@ int RuvexglStrideError(Tcl_Interp *interp, const char *command, int argnum, cons
 int64_t RgIndirectBytes(int64_t count, int64_t stride, int64_t size);
 
 /*
+ * The elements of size bytes that count values stride bytes apart reach
+ * (glMultiModeDrawArraysIBM's modes); stride 0 reads one value again.
+ */
+int64_t RgStridedCount(int64_t count, int64_t stride, int64_t size);
+
+/*
  * The values glMap1 and glMap2 read: (uorder-1) x ustride + (vorder-1) x
  * vstride + the target's components (glMap1: vorder 1).
  */

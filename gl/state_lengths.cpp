@@ -47,6 +47,15 @@ RgIndirectBytes(int64_t count, int64_t stride, int64_t size)
     return (count - 1) * (stride ? stride : size) + size;
 }
 
+int64_t
+RgStridedCount(int64_t count, int64_t stride, int64_t size)
+{
+    if (count <= 0 || stride < 0) {
+        return count == 0 ? 0 : -1;
+    }
+    return ((count - 1) * stride + size + size - 1) / size;
+}
+
 /* The values of one control point of an evaluator map target; 0 for no map. */
 static int64_t
 MapComponents(uint32_t target, int *dimensions)

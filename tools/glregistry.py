@@ -216,6 +216,8 @@ NULL_RULES = [
     (r'^glBind(Buffers|Textures|Samplers|ImageTextures|VertexBuffers)(Base|Range)?$', None,
      'const', 'accepted'),
     (r'^glVertexArrayVertexBuffers$', None, 'const', 'accepted'),
+    # No attributes.
+    (r'^glEGLImageTarget', ('attrib_list',), 'const', 'accepted'),
     # The callback's data, and the message log's optional arrays.
     (r'', ('userParam',), 'const', 'accepted'),
     (r'^glGetDebugMessageLog', None, 'output', 'accepted'),
@@ -362,6 +364,8 @@ STATE_LENGTHS = {
     'INDIRECT(drawcount,stride,20)': 'RgIndirectBytes(a_drawcount, a_stride, 20)',
     'INDIRECT(primcount,stride,16)': 'RgIndirectBytes(a_primcount, a_stride, 16)',
     'INDIRECT(primcount,stride,20)': 'RgIndirectBytes(a_primcount, a_stride, 20)',
+    # One mode a primitive, modestride bytes apart (0: the same one).
+    'COMPSIZE(primcount,modestride)': 'RgStridedCount(a_primcount, a_modestride, 4)',
     'COMPSIZE(program,location)': 'RgUniformValues(a_program, a_location)',
     'COMPSIZE(programObj,location)': 'RgUniformValues(a_programObj, a_location)',
     'COMPSIZE(target,pname)': 'RgProgramStringBytes(0, a_target, a_pname)',
@@ -812,6 +816,9 @@ LENGTH_ADDITIONS = {
     ('glMultiDrawElementsIndirect', 'indirect'): 'INDIRECT(drawcount,stride,20)',
     ('glMultiDrawArraysIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,16)',
     ('glMultiDrawElementsIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,20)',
+    # GL_NONE or NULL: nothing else is defined yet.
+    ('glEGLImageTargetTexStorageEXT', 'attrib_list'): '1',
+    ('glEGLImageTargetTextureStorageEXT', 'attrib_list'): '1',
     ('glGetTextureImage', 'pixels'): 'bufSize',
     ('glGetTextureSubImage', 'pixels'): 'bufSize',
     ('glGetCompressedTextureImage', 'pixels'): 'bufSize',
