@@ -362,6 +362,8 @@ STATE_LENGTHS = {
     # Draw commands read from client memory where no indirect buffer is bound.
     'INDIRECT(drawcount,stride,16)': 'RgIndirectBytes(a_drawcount, a_stride, 16)',
     'INDIRECT(drawcount,stride,20)': 'RgIndirectBytes(a_drawcount, a_stride, 20)',
+    'INDIRECT(maxdrawcount,stride,16)': 'RgIndirectBytes(a_maxdrawcount, a_stride, 16)',
+    'INDIRECT(maxdrawcount,stride,20)': 'RgIndirectBytes(a_maxdrawcount, a_stride, 20)',
     'INDIRECT(primcount,stride,16)': 'RgIndirectBytes(a_primcount, a_stride, 16)',
     'INDIRECT(primcount,stride,20)': 'RgIndirectBytes(a_primcount, a_stride, 20)',
     # One mode a primitive, modestride bytes apart (0: the same one).
@@ -814,6 +816,10 @@ LENGTH_ADDITIONS = {
     ('glDrawElementsIndirect', 'indirect'): '20',
     ('glMultiDrawArraysIndirect', 'indirect'): 'INDIRECT(drawcount,stride,16)',
     ('glMultiDrawElementsIndirect', 'indirect'): 'INDIRECT(drawcount,stride,20)',
+    ('glMultiDrawArraysIndirectCount', 'indirect'): 'INDIRECT(maxdrawcount,stride,16)',
+    ('glMultiDrawArraysIndirectCountARB', 'indirect'): 'INDIRECT(maxdrawcount,stride,16)',
+    ('glMultiDrawElementsIndirectCount', 'indirect'): 'INDIRECT(maxdrawcount,stride,20)',
+    ('glMultiDrawElementsIndirectCountARB', 'indirect'): 'INDIRECT(maxdrawcount,stride,20)',
     ('glMultiDrawArraysIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,16)',
     ('glMultiDrawElementsIndirectAMD', 'indirect'): 'INDIRECT(primcount,stride,20)',
     # GL_NONE or NULL: nothing else is defined yet.
