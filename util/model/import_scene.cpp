@@ -22,6 +22,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <limits.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -632,9 +633,12 @@ KEXmodel *buildModel(const aiScene *scene, const char *filename, const KEXimport
 
 /*
  * assimp 5.2's OFF reader allocates what the header's counts promise
- * before it reads a vertex: 30 bytes claiming 353535235358 vertices cost
- * 11 GB and seconds.  Each vertex and face takes bytes of the file, so
- * counts adding up to more than its size are refused first.
+ * before it reads a vertex: 309 bytes claiming 353535235358 vertices cost
+ * 11 GB and seconds.  Each vertex and face takes bytes of the file, so a
+ * header whose numbers exceed the file's size is refused first.  The
+ * header is the keyword line (OFF, COFF, 4OFF ..., or none) and the line
+ * after it, comment lines skipped; every integer on them is checked, as
+ * the reader takes its counts from wherever the keyword leaves off.
  */
 bool offCountsExceedFile(const char *filename)
 {
@@ -643,28 +647,48 @@ bool offCountsExceedFile(const char *filename)
         return false; /* assimp says why */
     }
     char text[512];
-    size_t n = fread(text, 1, sizeof(text) - 1, fp);
+    size_t n = fread(text, 1, sizeof(text), fp);
     fseek(fp, 0, SEEK_END);
     long size = ftell(fp);
     fclose(fp);
-    text[n] = 0;
-    /* The header: the keyword line (OFF, COFF, NOFF, ...), then, after
-     * any comment lines, the vertex and face counts. */
-    const char *p = strstr(text, "OFF");
-    if (p == nullptr || size < 0) {
+    if (size < 0) {
         return false;
     }
-    p = strchr(p, '\n');
-    while (p != nullptr && p[1] == '#') {
-        p = strchr(p + 1, '\n');
+    const char *p = text, *end = text + n;
+    int lines = 0;
+    unsigned long long sum = 0;
+    while (p < end && lines < 2) {
+        const char *eol = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        const char *stop = eol != nullptr ? eol : end;
+        const char *q = p;
+        while (q < stop && (*q == ' ' || *q == '\t' || *q == '\r')) {
+            q++;
+        }
+        if (q < stop && *q != '#') {
+            lines++;
+            for (; q < stop; q++) {
+                if (*q < '0' || *q > '9' || (q > p && (q[-1] == '.' || (q[-1] >= '0' && q[-1] <= '9')))) {
+                    continue;
+                }
+                /* An integer: digits not after a point or another digit. */
+                unsigned long long value = 0;
+                const char *d = q;
+                while (d < stop && *d >= '0' && *d <= '9') {
+                    value = value > (ULLONG_MAX - 9) / 10 ? ULLONG_MAX : value * 10 + unsigned(*d - '0');
+                    d++;
+                }
+                if (d < stop && *d == '.') {
+                    continue; /* a decimal */
+                }
+                sum = sum > ULLONG_MAX - value ? ULLONG_MAX : sum + value;
+                if (value > (unsigned long long) size || (lines == 2 && sum > (unsigned long long) size)) {
+                    return true;
+                }
+            }
+        }
+        p = stop + 1;
     }
-    /* A face count that does not scan reads as 0, as assimp reads it. */
-    unsigned long long vertices = 0, faces = 0;
-    if (p == nullptr || sscanf(p + 1, "%llu %llu", &vertices, &faces) < 1) {
-        return false;
-    }
-    return vertices > (unsigned long long)size || faces > (unsigned long long)size
-           || vertices + faces > (unsigned long long)size;
+    return false;
 }
 
 unsigned int postProcessing(const KEXimportoptions &options, Assimp::Importer &importer)
