@@ -14,6 +14,7 @@
  */
 
 #include "kex_import.h"
+#include "new_message.h"
 #include "quiet_streams.h"
 #include "replace_file.h"
 
@@ -24,7 +25,6 @@
 #include <assimp/scene.h>
 
 #include <errno.h>
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,22 +39,7 @@
 
 namespace {
 
-char *newMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
-char *newMessage(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    char *text = static_cast<char *>(malloc(length > 0 ? size_t(length) + 1 : 1));
-    if (text != nullptr) {
-        vsnprintf(text, length > 0 ? size_t(length) + 1 : 1, format, again);
-    }
-    va_end(again);
-    return text;
-}
+using kexobj::newMessage;
 
 struct ExportFailure {
     int status;

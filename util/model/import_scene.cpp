@@ -15,6 +15,7 @@
  */
 
 #include "kex_import.h"
+#include "new_message.h"
 #include "quiet_streams.h"
 
 #include <assimp/Importer.hpp>
@@ -23,7 +24,6 @@
 #include <assimp/scene.h>
 
 #include <limits.h>
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using kexobj::newMessage;
 
 /* Deeper node graphs than this are refused rather than walked. */
 const size_t MAX_NODE_DEPTH = 4096;
@@ -47,23 +49,6 @@ char *newString(const std::string &text)
         memcpy(copy, text.c_str(), text.size() + 1);
     }
     return copy;
-}
-
-char *newMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
-char *newMessage(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    char *text = static_cast<char *>(malloc(length > 0 ? size_t(length) + 1 : 1));
-    if (text != nullptr) {
-        vsnprintf(text, length > 0 ? size_t(length) + 1 : 1, format, again);
-    }
-    va_end(again);
-    return text;
 }
 
 /* One mesh as one node shows it. */
