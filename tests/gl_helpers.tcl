@@ -167,6 +167,6 @@ if {[namespace exists ::tcltest]} {
     # runtime refuses: call streams are checked by the normal build.
     requiredConstraint apitraceInstalled "apitrace on PATH" {$::ruvexGL::apitrace ne ""}
     ::tcltest::testConstraint apitrace [expr {[::tcltest::testConstraint apitraceInstalled]
-        && ![string match *libasan* [expr {[info exists ::env(LD_PRELOAD)] ? $::env(LD_PRELOAD) : ""}]]}]
+        && [::tcltest::testConstraint notSanitized]}]
     requiredConstraint glx "an OpenGL context on the X server" {![catch {glContext; glContextRelease}]}
 }

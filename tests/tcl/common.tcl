@@ -9,6 +9,10 @@ if {[info exists ::env(DISPLAY)]} {
     wm withdraw .
 }
 testConstraint display [info exists ::env(DISPLAY)]
+# The sanitizer build preloads its runtime into tclsh (tests/CMakeLists.txt):
+# its shadow memory and its own heap make address-space limits and heap
+# figures mean nothing there.
+testConstraint notSanitized [expr {![string match *libasan* [array get ::env LD_PRELOAD]]}]
 
 # Constraints that stand for an installed tool, a device or a working
 # display (not for a choice of build, such as the sanitizer's):
