@@ -11,6 +11,8 @@
 #   glContextRelease          release and destroy it
 #   glPixel x y               {r g b a} of the current read buffer at x y
 #                             (needs ruvexgl; loads ruvexutil for the vector)
+#   glProgram vertex fragment a linked shader program of the two sources in
+#                             the current context; fails with GL's log
 #   traceGL script ?setup?    run setup, then script, in a child tclsh under
 #                             apitrace; return the GL and GLX calls the script
 #                             made, one element per call as `apitrace dump`
@@ -80,6 +82,31 @@ proc glPixel {x y} {
     }
     delete_GLubyte $v
     return $rgba
+}
+
+proc glProgram {vertex fragment} {
+    set program [glCreateProgram]
+    set ok [new_GLint 1]
+    foreach {type source} [list $::GL_VERTEX_SHADER $vertex $::GL_FRAGMENT_SHADER $fragment] {
+        set shader [glCreateShader $type]
+        glShaderSource $shader 1 [list $source] NULL
+        glCompileShader $shader
+        glGetShaderiv $shader $::GL_COMPILE_STATUS $ok
+        if {![GLint_getitem $ok 0]} {
+            delete_GLint $ok
+            error [ruvexGetShaderInfoLog $shader]
+        }
+        glAttachShader $program $shader
+        glDeleteShader $shader
+    }
+    glLinkProgram $program
+    glGetProgramiv $program $::GL_LINK_STATUS $ok
+    set linked [GLint_getitem $ok 0]
+    delete_GLint $ok
+    if {!$linked} {
+        error [ruvexGetProgramInfoLog $program]
+    }
+    return $program
 }
 
 proc traceGL {script {setup {}}} {
