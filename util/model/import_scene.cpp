@@ -15,6 +15,7 @@
  */
 
 #include "kex_import.h"
+#include "mtl_reader.h"
 #include "new_message.h"
 #include "quiet_streams.h"
 
@@ -326,19 +327,6 @@ void faceNormals(KEXmodel *model)
     }
 }
 
-/* The MTL reader's defaults, so both readers agree on what a file
- * leaves unsaid. */
-void setDefaults(KEXmaterial *m)
-{
-    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    memcpy(m->diffuse, diffuse, sizeof(diffuse));
-    memcpy(m->ambient, ambient, sizeof(ambient));
-    memcpy(m->specular, specular, sizeof(specular));
-    m->shininess = 65.0f;
-}
-
 /* The colour's red, green and blue, and with withAlpha its alpha (the
  * MTL reader likewise keeps the default alpha of all but diffuse). */
 bool getColour(const aiMaterial *material, const char *key, unsigned int type, unsigned int index,
@@ -447,7 +435,7 @@ void fillMaterials(KEXmodel *model, const aiScene *scene, const char *filename, 
     free(dir);
     for (GLuint i = 0; i < count; i++) {
         KEXmaterial *m = &model->materials[i];
-        setDefaults(m);
+        kexobj::setMaterialDefaults(m);  /* as the MTL reader starts them */
         info->materials[i].illum = -1;
         if (i == 0) {
             m->name = newString("default");

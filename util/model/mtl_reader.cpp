@@ -53,17 +53,6 @@ char *copyOf(const std::string &text)
     return copy;
 }
 
-void setMaterialDefaults(KEXmaterial *m)
-{
-    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    memcpy(m->diffuse, diffuse, sizeof(diffuse));
-    memcpy(m->ambient, ambient, sizeof(ambient));
-    memcpy(m->specular, specular, sizeof(specular));
-    m->shininess = 65.0f;
-}
-
 /* Whether the first word beginning with n, met now, names the library's
  * own "default"; both passes ask it of the same word. */
 bool namesDefault(kexscan::Scanner &s, std::string *name)
@@ -182,6 +171,17 @@ void fillMaterials(kexscan::Scanner &s, KEXmaterial *materials, KEXmaterialinfo 
 }
 
 }  // namespace
+
+void setMaterialDefaults(KEXmaterial *m)
+{
+    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    memcpy(m->diffuse, diffuse, sizeof(diffuse));
+    memcpy(m->ambient, ambient, sizeof(ambient));
+    memcpy(m->specular, specular, sizeof(specular));
+    m->shininess = 65.0f;
+}
 
 void readMTL(KEXmodel *model, const std::string &name, Messages &messages)
 {

@@ -25,6 +25,10 @@ namespace kexobj {
  */
 void readMTL(KEXmodel *model, const std::string &name, Messages &messages);
 
+/* The colours and shininess a material has where its file leaves them
+ * unsaid (kexImport's materials start from them too). */
+void setMaterialDefaults(KEXmaterial *m);
+
 /* The first material whose name is name, or -1. */
 long findMaterialIndex(const KEXmodel *model, const char *name);
 
