@@ -43,7 +43,6 @@ proc argument {kind type} {
         switch -- $kind {
             freed {
                 set v [vector $type]
-                set deleter delete_[string map {_p_ {}} [regsub {^_[0-9a-f]+} $v {}]]
                 foreach deleter {delete_GLubyte delete_GLfloat delete_GLdouble delete_GLint
                         delete_GLuint delete_GLshort delete_GLushort delete_GLbyte delete_GLchar
                         delete_GLint64 delete_GLuint64} {
