@@ -20,6 +20,8 @@
 %}
 
 %{
+#include <limits.h>
+
 /*
  * The bytes an image command reaches in a vector of width x height
  * pixels of chans bytes, which the vector's block must hold.  Sizes the
@@ -29,10 +31,16 @@ static int
 RuvexImageBytes(Tcl_Interp *interp, const char *command, int argnum, const void *vector,
                 long long width, long long height, long long chans)
 {
+    long long bytes;
+
     if (width <= 0 || height <= 0 || chans <= 0) {
         return TCL_OK;
     }
-    return RuvexCheckBytes(interp, vector, width * height * chans, command, argnum, "void *");
+    /* Sizes whose product overflows ask for more than any block holds. */
+    if (__builtin_mul_overflow(width * height, chans, &bytes)) {
+        bytes = LLONG_MAX;
+    }
+    return RuvexCheckBytes(interp, vector, bytes, command, argnum, "void *");
 }
 
 /* A photo copied into a vector: its width x height pixels of the channels copied. */

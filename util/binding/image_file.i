@@ -68,6 +68,7 @@ RuvexImageWriteCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj 
     const char *filename, *code = "WRITE";
     void *vector = NULL;
     int sizes[3], flip = 0, option, i, ecode;
+    long long bytes;
     char message[300];
 
     if (RuvexGetArgs(interp, objc,
@@ -110,7 +111,8 @@ RuvexImageWriteCmd(ClientData clientData, Tcl_Interp *interp, int objc, Tcl_Obj 
     }
 
     /* The vector must hold the image; sizes the writer refuses are its to report. */
-    if ((long long) sizes[0] * sizes[1] * sizes[2] <= (long long) RUVEX_IMAGE_MAX_BYTES
+    if (!__builtin_mul_overflow((long long) sizes[0] * sizes[1], sizes[2], &bytes)
+            && bytes <= (long long) RUVEX_IMAGE_MAX_BYTES
             && RuvexImageBytes(interp, "ruvexImageWrite", 2, vector, sizes[0], sizes[1], sizes[2])
             != TCL_OK) {
         return TCL_ERROR;
