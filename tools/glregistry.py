@@ -512,13 +512,13 @@ AFTER_CALL = {
 }
 
 
-# Values the registry leaves out of a group that the OpenGL specification
+# Values the registry leaves out of a group that the OpenGL standard
 # puts in it (found by running the tests and demos checked).  Without
 # them checked mode would refuse right calls.
 GROUP_ADDITIONS = {
     # glLight: the colours as well as the geometry.
     'LightParameter': ('GL_AMBIENT', 'GL_DIFFUSE', 'GL_SPECULAR'),
-    # glColorPointer takes every type of the 2.1 specification's table.
+    # glColorPointer takes every type of the OpenGL 2.1 table.
     'ColorPointerType': ('GL_SHORT', 'GL_INT', 'GL_FLOAT', 'GL_DOUBLE'),
 }
 
@@ -765,7 +765,7 @@ def read_legacy(header, ignored_file):
     return {'functions': functions, 'names': names, 'defines': defines}, ignored
 
 
-# Lengths gl.xml leaves out, from the OpenGL specification: the names
+# Lengths gl.xml leaves out, from the OpenGL standard: the names
 # glCreateMemoryObjectsEXT makes.  (The stipple pattern is a bitmap:
 # image_bytes.)
 LENGTH_ADDITIONS = {
