@@ -323,23 +323,6 @@ StateReader()
     return reader;
 }
 
-/* Products and sums of the sizes (none negative) that stop at INT64_MAX,
- * more than any block holds, instead of wrapping to a count that a small
- * block would pass or that a negative one would skip. */
-static int64_t
-SizeTimes(int64_t a, int64_t b)
-{
-    int64_t r;
-    return __builtin_mul_overflow(a, b, &r) ? INT64_MAX : r;
-}
-
-static int64_t
-SizePlus(int64_t a, int64_t b)
-{
-    int64_t r;
-    return __builtin_add_overflow(a, b, &r) ? INT64_MAX : r;
-}
-
 int64_t
 RgStateInteger(uint32_t pname)
 {
@@ -384,15 +367,15 @@ RgImageBytes(uint32_t format, uint32_t type, int64_t width, int64_t height, int6
     if (bitmap) {
         /* Eight pixels to a byte; the last row up to its last pixel's byte. */
         int64_t row = ((rowPixels + 7) / 8 + alignment - 1) / alignment * alignment;
-        return SizePlus(SizeTimes(row, state[1] + height - 1), (state[2] + width + 7) / 8);
+        return RgSizePlus(RgSizeTimes(row, state[1] + height - 1), (state[2] + width + 7) / 8);
     }
-    int64_t row = SizePlus(SizeTimes(rowPixels, pixel), alignment - 1) / alignment * alignment;
+    int64_t row = RgSizePlus(RgSizeTimes(rowPixels, pixel), alignment - 1) / alignment * alignment;
     int64_t imageRows = state[4] > 0 ? state[4] : height;
-    int64_t image = SizeTimes(row, imageRows);
+    int64_t image = RgSizeTimes(row, imageRows);
     /* The last row needs only its own pixels, not the padding after them. */
-    return SizePlus(SizePlus(SizeTimes(image, state[5] + depth - 1),
-                             SizeTimes(row, state[1] + height - 1)),
-                    SizeTimes(pixel, state[2] + width));
+    return RgSizePlus(RgSizePlus(RgSizeTimes(image, state[5] + depth - 1),
+                             RgSizeTimes(row, state[1] + height - 1)),
+                    RgSizeTimes(pixel, state[2] + width));
 }
 
 int

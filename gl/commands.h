@@ -165,6 +165,25 @@ int RgBlockHolds(Tcl_Interp *interp, const void *ptr, int64_t available, int64_t
                  int64_t size, const char *command, int argnum, const char *type);
 
 /*
+ * Products and sums of sizes (none negative) that stop at INT64_MAX, more
+ * than any block holds, instead of wrapping to a count that a small block
+ * would pass or that, negative, would check nothing.
+ */
+inline int64_t
+RgSizeTimes(int64_t a, int64_t b)
+{
+    int64_t r;
+    return __builtin_mul_overflow(a, b, &r) ? INT64_MAX : r;
+}
+
+inline int64_t
+RgSizePlus(int64_t a, int64_t b)
+{
+    int64_t r;
+    return __builtin_add_overflow(a, b, &r) ? INT64_MAX : r;
+}
+
+/*
  * The bytes of an image GL packs or unpacks (glReadPixels, glDrawPixels,
  * glTexImage2D): width x height x depth pixels of format and type, rows
  * laid out by the pack (pack nonzero) or unpack state; a GL_BITMAP one

@@ -89,7 +89,9 @@ RuvexglNurbsBytes(int64_t uPoints, int64_t uStride, int64_t vPoints, int64_t vSt
     if ((uPoints > 1 && uStride < 0) || (vPoints > 1 && vStride < 0)) {
         return -2;
     }
-    return ((uPoints - 1) * uStride + (vPoints - 1) * vStride + k) * (int64_t) sizeof(GLfloat);
+    return RgSizeTimes(RgSizePlus(RgSizePlus(RgSizeTimes(uPoints - 1, uStride),
+                                             RgSizeTimes(vPoints - 1, vStride)), k),
+                       (int64_t) sizeof(GLfloat));
 }
 
 int64_t
@@ -102,7 +104,7 @@ RgMapValues(uint32_t target, int64_t ustride, int64_t uorder, int64_t vstride, i
     if (k == 0 || uorder < 1 || vorder < 1 || ustride < k || (vorder > 1 && vstride < k)) {
         return -1;
     }
-    return (uorder - 1) * ustride + (vorder - 1) * vstride + k;
+    return RgSizePlus(RgSizePlus(RgSizeTimes(uorder - 1, ustride), RgSizeTimes(vorder - 1, vstride)), k);
 }
 
 int64_t
