@@ -1,0 +1,45 @@
+# fuzz-commands seed 15 batch 736 call 67: ruvexgl glVertexAttribs1hvNV, signal 6 cmd_glVertexAttribs1hvNV glregistry_7.cpp; arg 1 GLuint: edge integer
+# Run: TCLLIBPATH=build tclsh THIS (or tools/fuzz-commands replay THIS).
+# fuzz-commands prologue (offscreen)
+package require ruvexutil
+package require ruvexdemoutil
+package require ruvexgl
+set ctx [ruvexglContext create -width 32 -height 32]
+
+# SWIG writes a pointer as its bytes in memory order, two hex digits each.
+proc ptrAddr {p} {
+    if {![regexp {^_([0-9a-f]+)_p_(.*)$} $p -> hex tag]} {return 0}
+    set a 0
+    for {set i [expr {[string length $hex] - 2}]} {$i >= 0} {incr i -2} {
+        set a [expr {$a * 256 + 0x[string range $hex $i $i+1]}]
+    }
+    return $a
+}
+proc ptrString {a tag} {
+    set hex ""
+    for {set i 0} {$i < 8} {incr i} {
+        append hex [format %02x [expr {($a >> (8 * $i)) & 0xff}]]
+    }
+    return _${hex}_p_$tag
+}
+proc ptrTag {p} {
+    if {[regexp {^_[0-9a-f]+_p_(.*)$} $p -> tag]} {return $tag}
+    return void
+}
+# The address moved by delta bytes, the same tag.
+proc forge {p delta} {ptrString [expr {[ptrAddr $p] + $delta}] [ptrTag $p]}
+# The same address under another type's tag.
+proc retag {p tag} {ptrString [ptrAddr $p] $tag}
+# An address no block holds.
+proc addr {a tag} {ptrString $a $tag}
+# Written beside and renamed: children share the folder.
+set f [open fuzz-cube.obj.[pid] w]
+puts $f "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\ng side\nf 1/1/1 2/2/1 3/2/1\nf 1/1/1 3/2/1 4/1/1"
+close $f
+file rename -force fuzz-cube.obj.[pid] fuzz-cube.obj
+
+# The calls:
+catch {set p4 [new_ushort 4]}
+catch {glVertexAttribs1hvNV 2147483648 4 $p4}
+puts {fuzz-commands: no crash}
+exit 0
