@@ -321,6 +321,14 @@ RuvexglTextureLevelCheck(Tcl_Interp *interp, uint32_t texture, int32_t level,
         Tcl_SetErrorCode(interp, "RUVEX", "GL", "VALUE", command, (char *) NULL);
         return TCL_ERROR;
     }
+    /* Mesa ends the process on a name that is no texture, whatever the
+     * level, where GL would give GL_INVALID_VALUE. */
+    if (!glIsTexture(texture)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "%s: argument 1 is %lu, which names no texture", command, (unsigned long) texture));
+        Tcl_SetErrorCode(interp, "RUVEX", "GL", "VALUE", command, (char *) NULL);
+        return TCL_ERROR;
+    }
     if (level == 0) {
         return TCL_OK;
     }
@@ -394,4 +402,28 @@ RgRegisterChecking(Tcl_Interp *interp)
     Tcl_CreateObjCommand(interp, "ruvexglErrors", ErrorsCmd, NULL, NULL);
     Tcl_CreateObjCommand(interp, "ruvexglEnumName", EnumNameCmd, NULL, NULL);
     return TCL_OK;
+}
+
+int
+RuvexglAttribRangeCheck(Tcl_Interp *interp, uint32_t index, int32_t count, const char *command)
+{
+    GLint attributes = 0;
+
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    if (glGetError() != GL_NO_ERROR || attributes <= 0) {
+        attributes = 16;	/* NV_vertex_program's own count */
+    }
+    if (count > 0 && (uint64_t) index + (uint64_t) count <= (uint64_t) attributes) {
+        return TCL_OK;
+    }
+    if (count <= 0 && index < (uint32_t) attributes) {
+        return TCL_OK;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "%s: attributes %lu to %lu are beyond the %d the context has", command,
+        (unsigned long) index,
+        (unsigned long) ((uint64_t) index + (uint64_t) (count > 0 ? count : 1) - 1),
+        (int) attributes));
+    Tcl_SetErrorCode(interp, "RUVEX", "GL", "VALUE", command, (char *) NULL);
+    return TCL_ERROR;
 }

@@ -511,7 +511,13 @@ int RuvexglAfterCall(Tcl_Interp *interp, const char *command);
 void RuvexglBegan(Tcl_Interp *interp);
 int RuvexglAfterEnd(Tcl_Interp *interp, const char *command);
 
-/* glInvalidateTexSubImage: a level the texture has (see glregistry.py). */
+/* glVertexAttribs*NV: attributes index .. index + count - 1 exist (Mesa
+ * ends the process past them). */
+int RuvexglAttribRangeCheck(Tcl_Interp *interp, uint32_t index, int32_t count,
+                            const char *command);
+
+/* glInvalidateTexSubImage: an existing texture, and a level it has (see
+ * glregistry.py). */
 int RuvexglTextureLevelCheck(Tcl_Interp *interp, uint32_t texture, int32_t level,
                              const char *command, int argnum);
 }

@@ -489,6 +489,12 @@ STATE_CHECKS = {
         'RuvexglTextureImageCheck(interp, RG_TEXTURE_UNIT, a_texunit, a_target, a_lod, '
         '"glGetCompressedMultiTexImageEXT", 2)',
 }
+# Attributes past the context's, which Mesa does not check for the NV forms.
+for size in (1, 2, 3, 4):
+    for kind in ('d', 'f', 's', 'hv') + (('ub',) if size == 4 else ()):
+        name = 'glVertexAttribs%d%s%sNV' % (size, kind, '' if kind == 'hv' else 'v')
+        STATE_CHECKS[name] = 'RuvexglAttribRangeCheck(interp, a_index, a_%s, "%s")' % (
+            'count' if kind != 'hv' else 'n', name)
 for dimensions in (1, 2, 3):
     STATE_CHECKS["glMultiTexSubImage%dDEXT" % dimensions] = (
         'RuvexglTextureImageCheck(interp, RG_TEXTURE_UNIT, a_texunit, a_target, a_level, '
