@@ -18,6 +18,9 @@ package require Tk
 package require ruvexpelm 0.3.3
 package require ruvexgl 0.3.3
 package require ruvexutil 0.3.3
+# Textures in formats beyond PNG and JPEG (TGA, BMP, TIFF) through Tk's
+# photo formats, when the Img package is installed.
+catch {package require Img}
 
 set file [file join [file dirname [info script]] models rings.obj]
 if {[llength $argv] % 2} {
