@@ -251,8 +251,8 @@ RuvexglEnumArg(Tcl_Interp *interp, unsigned int value, int group, const char *co
     }
     const char *name = FirstName(value);
     Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-        "%s: argument %d of type '%s' is %u%s%s%s, which is not in its group %s", command,
-        argnum, type, value, name ? " (" : "", name ? name : "", name ? ")" : "", g.name));
+        "%s: argument %d of type '%s' is %lu%s%s%s, which is not in its group %s", command,
+        argnum, type, (unsigned long) value, name ? " (" : "", name ? name : "", name ? ")" : "", g.name));
     Tcl_SetErrorCode(interp, "RUVEX", "GL", "ENUM", g.name, command, (char *) NULL);
     return TCL_ERROR;
 }

@@ -424,8 +424,10 @@ DeliverDebug(ClientData clientData, const PelmDebugMessage *message)
     Tcl_GetCommandFullName(interp, context->token, name);
     Tcl_AppendToObj(command, " ", 1);
     Tcl_AppendObjToObj(command, name);
-    Tcl_AppendPrintfToObj(command, " %u %u %u %u ", message->source, message->type,
-                          message->id, message->severity);
+    /* %lu: Tcl's own %u widens a value of 2^31 or more with its sign. */
+    Tcl_AppendPrintfToObj(command, " %lu %lu %lu %lu ", (unsigned long) message->source,
+                          (unsigned long) message->type, (unsigned long) message->id,
+                          (unsigned long) message->severity);
     Tcl_Obj *text = Tcl_NewListObj(0, NULL);
     Tcl_IncrRefCount(text);
     Tcl_ListObjAppendElement(NULL, text, Tcl_NewStringObj(message->text, -1));
