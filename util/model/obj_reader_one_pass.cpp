@@ -55,6 +55,21 @@ inline bool inLineBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+#ifdef __SSE2__
+/* A bit for each of the 16 × parts bytes at p that is a decimal digit. */
+inline uint64_t digitMask(const char *p, int parts)
+{
+    uint64_t digits = 0;
+    for (int part = 0; part < parts; part++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * part));
+        __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+        __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+        digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * part);
+    }
+    return digits;
+}
+#endif
+
 struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
@@ -473,13 +488,7 @@ private:
     static size_t quickTriangle(const char *p, FaceRef refs[3])
     {
 #ifdef __SSE2__
-        uint64_t digits = 0;
-        for (int half = 0; half < 2; half++) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
-            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * half);
-        }
+        uint64_t digits = digitMask(p, 2);
         uint64_t other = ~digits;
         unsigned a = unsigned(__builtin_ctzll(other));
         unsigned b = unsigned(__builtin_ctzll(other >> (a + 1)));
@@ -514,13 +523,7 @@ private:
 #ifdef __SSE2__
         static const float powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
         static const uint32_t scales[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-        uint64_t digits = 0;
-        for (int part = 0; part < 3; part++) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * part));
-            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * part);
-        }
+        uint64_t digits = digitMask(p, 3);
         uint64_t other = ~digits;
         unsigned at = 0;
         for (int k = 0; k < width; k++) {
@@ -591,13 +594,7 @@ private:
     static size_t quickRef(const char *p, FaceRef &r, FaceForm &form)
     {
 #ifdef __SSE2__
-        uint64_t digits = 0;
-        for (int half = 0; half < 2; half++) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
-            __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-            __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-            digits |= uint64_t(unsigned(_mm_movemask_epi8(isDigit))) << (16 * half);
-        }
+        uint64_t digits = digitMask(p, 2);
         /* a bit for every byte that is not a digit, and for all past 32 */
         uint64_t other = ~digits;
         unsigned a = unsigned(__builtin_ctzll(other));
